@@ -1,0 +1,91 @@
+#include "platform/environment.h"
+
+#include <cerrno>
+#include <clocale>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/error_state.h"
+#include "platform/native_text.h"
+#include "platform/syscalls.h"
+
+namespace platform {
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = sys::Write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return put == 0 ? detail::Fail(EIO) : detail::FailErrno();
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::u16string> GetEnvironmentVariable(std::u16string_view name) {
+    std::string native;
+    if (!ToNative(name, native)) {
+        return std::nullopt;
+    }
+    const char* value = sys::Getenv(native.c_str());
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return FromNative(value);
+}
+
+std::optional<std::u16string> GetCurrentFolder() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        if (sys::Getcwd(buffer.data(), buffer.size()) != nullptr) {
+            return FromNative(buffer.data());
+        }
+        if (errno != ERANGE || buffer.size() >= (1u << 20)) {
+            detail::FailErrno();
+            return std::nullopt;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::optional<std::u16string> GetModulePath() {
+    std::vector<char> buffer(4096);
+    const ssize_t length = sys::Readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= buffer.size()) {
+        detail::Fail(length < 0 ? errno : ENAMETOOLONG);
+        return std::nullopt;
+    }
+    return FromNative(std::string_view(buffer.data(), static_cast<std::size_t>(length)));
+}
+
+bool GetRandomBytes(void* buffer, std::size_t count) {
+    auto* bytes = static_cast<char*>(buffer);
+    for (std::size_t done = 0; done < count;) {
+        const ssize_t got = sys::Getrandom(bytes + done, count - done, 0);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return got == 0 ? detail::Fail(EIO) : detail::FailErrno();
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool WriteStandardOutput(std::string_view bytes) { return WriteAll(STDOUT_FILENO, bytes); }
+
+bool WriteStandardError(std::string_view bytes) { return WriteAll(STDERR_FILENO, bytes); }
+
+bool SetProcessLocale(const std::string& name) {
+    return std::setlocale(LC_ALL, name.c_str()) != nullptr;
+}
+
+}  // namespace platform

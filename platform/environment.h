@@ -1,0 +1,25 @@
+// Process environment: variables, current folder, own path, randomness, output streams.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The value of an environment variable; nothing when it is not set.
+std::optional<std::u16string> GetEnvironmentVariable(std::u16string_view name);
+// The current folder; nothing when it cannot be read.
+std::optional<std::u16string> GetCurrentFolder();
+// The full path of the running program; nothing when it cannot be read.
+std::optional<std::u16string> GetModulePath();
+// Fills `buffer` with bytes from the kernel's random source.
+bool GetRandomBytes(void* buffer, std::size_t count);
+// Writes bytes to the standard output or error stream; false when not all were written.
+bool WriteStandardOutput(std::string_view bytes);
+bool WriteStandardError(std::string_view bytes);
+// Sets the C library's locale for every category; false when the name is not known.
+bool SetProcessLocale(const std::string& name);
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#include "platform/error_state.h"
+
+#include <cerrno>
+
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+thread_local int gLastError = 0;
+}  // namespace
+
+int LastError() { return gLastError; }
+
+namespace detail {
+
+bool Fail(int error) {
+    gLastError = error;
+    return false;
+}
+
+bool FailErrno() { return Fail(errno); }
+
+}  // namespace detail
+}  // namespace platform

@@ -1,0 +1,212 @@
+// Open files: CreateFile-like opening with share modes as flock locks, 32-bit positions.
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "platform/error_state.h"
+#include "platform/native_text.h"
+#include "platform/syscalls.h"
+
+namespace platform {
+namespace {
+
+using detail::Fail;
+using detail::FailErrno;
+using detail::IsReadOnlyMode;
+
+int LockFor(std::uint32_t share) {
+    if (share == kShareNone) {
+        return LOCK_EX | LOCK_NB;
+    }
+    return share == kShareRead ? LOCK_SH | LOCK_NB : 0;
+}
+
+// Positions of the handle: the current one, or -1 with the error stored.
+off_t CurrentPosition(Handle handle) {
+    const off_t position = sys::Lseek(handle, 0, SEEK_CUR);
+    if (position < 0) {
+        FailErrno();
+    }
+    return position;
+}
+
+}  // namespace
+
+Handle OpenFile(const std::u16string& path, std::uint32_t access, std::uint32_t share,
+                std::uint32_t disposition, std::uint32_t flags) {
+    std::string native;
+    if (!ToNative(path, native)) {
+        Fail(EILSEQ);
+        return kInvalidHandle;
+    }
+    const bool writing = (access & kGenericWrite) != 0;
+    // O_NONBLOCK keeps a FIFO from hanging the open; it does not change regular files.
+    int openFlags = (writing ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK;
+    if (disposition == kCreateNew) {
+        openFlags |= O_CREAT | O_EXCL;
+    } else if (disposition != kOpenExisting) {
+        Fail(EINVAL);
+        return kInvalidHandle;
+    }
+    const Handle handle = sys::Open(native.c_str(), openFlags, 0666);
+    if (handle < 0) {
+        FailErrno();
+        return kInvalidHandle;
+    }
+    // Whatever goes wrong from here closes the handle and removes a file made just now.
+    auto refuse = [&](int error) {
+        sys::Close(handle);
+        if (disposition == kCreateNew) {
+            sys::Unlink(native.c_str());
+        }
+        Fail(error);
+        return kInvalidHandle;
+    };
+    struct stat info {};
+    if (sys::Fstat(handle, &info) != 0) {
+        return refuse(errno);
+    }
+    if (S_ISDIR(info.st_mode) && (flags & kBackupSemantics) == 0) {
+        return refuse(EISDIR);
+    }
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        return refuse(EINVAL);
+    }
+    if (writing && IsReadOnlyMode(info.st_mode)) {
+        return refuse(EACCES);
+    }
+    if (info.st_size > kMaxFilePosition) {
+        return refuse(EFBIG);
+    }
+    const int lock = LockFor(share);
+    if (lock != 0 && sys::Flock(handle, lock) != 0) {
+        return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
+    }
+    return handle;
+}
+
+bool CloseFile(Handle handle) {
+    if (handle < 0) {
+        return Fail(EBADF);
+    }
+    // The descriptor is gone even when close reports an error.
+    return sys::Close(handle) == 0 || FailErrno();
+}
+
+bool ReadFile(Handle handle, void* buffer, std::uint32_t count, std::uint32_t& done) {
+    done = 0;
+    auto* bytes = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t got = sys::Read(handle, bytes + done, count - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return FailErrno();
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::uint32_t>(got);
+    }
+    return true;
+}
+
+bool WriteFile(Handle handle, const void* buffer, std::uint32_t count, std::uint32_t& done) {
+    done = 0;
+    const off_t position = CurrentPosition(handle);
+    if (position < 0) {
+        return false;
+    }
+    if (position + static_cast<off_t>(count) > kMaxFilePosition) {
+        return Fail(EFBIG);
+    }
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t put = sys::Write(handle, bytes + done, count - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return put == 0 ? Fail(EIO) : FailErrno();
+        }
+        done += static_cast<std::uint32_t>(put);
+    }
+    return true;
+}
+
+std::uint32_t SetFilePointer(Handle handle, std::int32_t distance, std::uint32_t origin) {
+    off_t base = 0;
+    if (origin == 1) {
+        base = CurrentPosition(handle);
+    } else if (origin == 2) {
+        struct stat info {};
+        base = sys::Fstat(handle, &info) == 0 ? info.st_size : (FailErrno(), -1);
+    } else if (origin != 0) {
+        Fail(EINVAL);
+        return kInvalidPosition;
+    }
+    if (base < 0) {
+        return kInvalidPosition;
+    }
+    const off_t target = base + distance;
+    if (target < 0 || target > kMaxFilePosition) {
+        Fail(target < 0 ? EINVAL : EFBIG);
+        return kInvalidPosition;
+    }
+    if (sys::Lseek(handle, target, SEEK_SET) < 0) {
+        FailErrno();
+        return kInvalidPosition;
+    }
+    return static_cast<std::uint32_t>(target);
+}
+
+std::uint32_t GetFileSize(Handle handle) {
+    struct stat info {};
+    if (sys::Fstat(handle, &info) != 0) {
+        FailErrno();
+        return kInvalidPosition;
+    }
+    if (info.st_size > kMaxFilePosition) {
+        Fail(EFBIG);
+        return kInvalidPosition;
+    }
+    return static_cast<std::uint32_t>(info.st_size);
+}
+
+bool SetEndOfFile(Handle handle) {
+    const off_t position = CurrentPosition(handle);
+    if (position < 0) {
+        return false;
+    }
+    return sys::Ftruncate(handle, position) == 0 || FailErrno();
+}
+
+bool FlushFile(Handle handle) { return sys::Fsync(handle) == 0 || FailErrno(); }
+
+bool GetFileTimes(Handle handle, std::uint64_t* creation, std::uint64_t* lastAccess,
+                  std::uint64_t* lastWrite) {
+    struct stat info {};
+    if (sys::Fstat(handle, &info) != 0) {
+        return FailErrno();
+    }
+    constexpr std::uint64_t kUnixEpochIn1601 = 116444736000000000ull;
+    auto convert = [](const timespec& time) {
+        return kUnixEpochIn1601 + static_cast<std::uint64_t>(time.tv_sec) * 10000000ull +
+               static_cast<std::uint64_t>(time.tv_nsec) / 100;
+    };
+    if (creation != nullptr) {
+        *creation = convert(info.st_ctim);
+    }
+    if (lastAccess != nullptr) {
+        *lastAccess = convert(info.st_atim);
+    }
+    if (lastWrite != nullptr) {
+        *lastWrite = convert(info.st_mtim);
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,274 @@
+// Entries by path: attributes, delete, rename without replacing, copy, folders.
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/error_state.h"
+#include "platform/files.h"
+#include "platform/native_text.h"
+#include "platform/syscalls.h"
+
+namespace platform {
+namespace {
+
+using detail::Fail;
+using detail::FailErrno;
+using detail::IsReadOnlyMode;
+
+bool Native(const std::u16string& path, std::string& native) {
+    return ToNative(path, native) || Fail(EILSEQ);
+}
+
+bool LinkStat(const std::string& native, struct stat& info) {
+    return sys::Lstat(native.c_str(), &info) == 0 || FailErrno();
+}
+
+// While another program holds an entry open without sharing, it may not be deleted,
+// renamed or removed: an exclusive flock taken for the moment of the change tells.
+// Returns the descriptor that holds the lock (or -1 when the entry cannot carry one),
+// or -2 when another program holds it.
+int HoldForChange(const std::string& native, const struct stat& info) {
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        return -1;
+    }
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | (S_ISDIR(info.st_mode) ? O_DIRECTORY : 0);
+    const int fd = sys::Open(native.c_str(), flags, 0);
+    if (fd < 0) {
+        return -1;  // unreadable: no program of ours can hold it either
+    }
+    if (sys::Flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        sys::Close(fd);
+        Fail(error == EWOULDBLOCK ? EBUSY : error);
+        return -2;
+    }
+    return fd;
+}
+
+void Release(int fd) {
+    if (fd >= 0) {
+        sys::Close(fd);
+    }
+}
+
+bool CopyLink(const std::string& from, const std::string& to, bool failIfExists) {
+    std::vector<char> target(4096);
+    const ssize_t length = sys::Readlink(from.c_str(), target.data(), target.size() - 1);
+    if (length < 0) {
+        return FailErrno();
+    }
+    target[static_cast<std::size_t>(length)] = '\0';
+    struct stat existing {};
+    if (sys::Lstat(to.c_str(), &existing) == 0) {
+        if (failIfExists || S_ISDIR(existing.st_mode)) {
+            return Fail(EEXIST);
+        }
+        if (IsReadOnlyMode(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+            return Fail(EACCES);
+        }
+        if (sys::Unlink(to.c_str()) != 0) {
+            return FailErrno();
+        }
+    }
+    return sys::Symlink(target.data(), to.c_str()) == 0 || FailErrno();
+}
+
+bool CopyBytes(int source, int destination) {
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t got = sys::Read(source, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return FailErrno();
+        }
+        if (got == 0) {
+            return true;
+        }
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t n = sys::Write(destination, buffer.data() + put,
+                                         static_cast<size_t>(got - put));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return n == 0 ? Fail(EIO) : FailErrno();
+            }
+            put += n;
+        }
+    }
+}
+
+// Opens the destination of a copy: a new file, or (when allowed) the existing one.
+int OpenCopyTarget(const std::string& to, bool failIfExists, bool& created) {
+    const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK;
+    int fd = sys::Open(to.c_str(), flags | O_CREAT | O_EXCL, 0600);
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST && !failIfExists) {
+        fd = sys::Open(to.c_str(), flags, 0);
+    }
+    if (fd < 0) {
+        FailErrno();
+    }
+    return fd;
+}
+
+bool FillCopyTarget(int source, const struct stat& info, int destination) {
+    struct stat existing {};
+    if (sys::Fstat(destination, &existing) != 0) {
+        return FailErrno();
+    }
+    if (!S_ISREG(existing.st_mode)) {
+        return Fail(EINVAL);
+    }
+    if (IsReadOnlyMode(existing.st_mode)) {
+        return Fail(EACCES);
+    }
+    if (sys::Flock(destination, LOCK_EX | LOCK_NB) != 0) {
+        return Fail(errno == EWOULDBLOCK ? EBUSY : errno);
+    }
+    return (sys::Ftruncate(destination, 0) == 0 || FailErrno()) &&
+           CopyBytes(source, destination) &&
+           (sys::Fchmod(destination, info.st_mode & 07777) == 0 || FailErrno());
+}
+
+bool CopyRegular(const std::string& from, const std::string& to, bool failIfExists) {
+    const int source = sys::Open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);
+    if (source < 0) {
+        return FailErrno();
+    }
+    bool copied = false;
+    struct stat info {};
+    if (sys::Flock(source, LOCK_SH | LOCK_NB) != 0) {
+        Fail(errno == EWOULDBLOCK ? EBUSY : errno);
+    } else if (sys::Fstat(source, &info) != 0) {
+        FailErrno();
+    } else if (!S_ISREG(info.st_mode)) {
+        Fail(EINVAL);
+    } else {
+        bool created = false;
+        const int destination = OpenCopyTarget(to, failIfExists, created);
+        if (destination >= 0) {
+            copied = FillCopyTarget(source, info, destination);
+            if (sys::Close(destination) != 0 && copied) {
+                copied = FailErrno();
+            }
+            if (!copied && created) {
+                sys::Unlink(to.c_str());  // no half copy is left behind
+            }
+        }
+    }
+    sys::Close(source);
+    return copied;
+}
+
+}  // namespace
+
+std::uint32_t GetFileAttributes(const std::u16string& path) {
+    std::string native;
+    struct stat info {};
+    if (!Native(path, native) || !LinkStat(native, info)) {
+        return kInvalidAttributes;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return kAttributeFolder | (IsReadOnlyMode(info.st_mode) ? kAttributeReadOnly : 0);
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return kAttributeNormal;
+    }
+    return IsReadOnlyMode(info.st_mode) ? kAttributeReadOnly : kAttributeNormal;
+}
+
+bool DeleteFile(const std::u16string& path) {
+    std::string native;
+    struct stat info {};
+    if (!Native(path, native) || !LinkStat(native, info)) {
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return Fail(EISDIR);
+    }
+    if (!S_ISLNK(info.st_mode) && IsReadOnlyMode(info.st_mode)) {
+        return Fail(EACCES);
+    }
+    const int hold = HoldForChange(native, info);
+    if (hold == -2) {
+        return false;
+    }
+    const bool deleted = sys::Unlink(native.c_str()) == 0 || FailErrno();
+    Release(hold);
+    return deleted;
+}
+
+bool MoveFile(const std::u16string& from, const std::u16string& to) {
+    std::string source;
+    std::string target;
+    struct stat info {};
+    if (!Native(from, source) || !Native(to, target) || !LinkStat(source, info)) {
+        return false;
+    }
+    const int hold = HoldForChange(source, info);
+    if (hold == -2) {
+        return false;
+    }
+    const bool moved = sys::RenameNoReplace(source.c_str(), target.c_str()) == 0 || FailErrno();
+    Release(hold);
+    return moved;
+}
+
+bool CopyFile(const std::u16string& from, const std::u16string& to, bool failIfExists) {
+    std::string source;
+    std::string target;
+    struct stat info {};
+    if (!Native(from, source) || !Native(to, target) || !LinkStat(source, info)) {
+        return false;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return CopyLink(source, target, failIfExists);
+    }
+    return CopyRegular(source, target, failIfExists);
+}
+
+bool CanReadAndWrite(const std::u16string& path) {
+    std::string native;
+    struct stat info {};
+    if (!Native(path, native) || !LinkStat(native, info)) {
+        return false;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return true;  // a link is never written through
+    }
+    if (IsReadOnlyMode(info.st_mode)) {
+        return Fail(EACCES);
+    }
+    return sys::Access(native.c_str(), R_OK | W_OK) == 0 || FailErrno();
+}
+
+bool CreateFolder(const std::u16string& path) {
+    std::string native;
+    return Native(path, native) && (sys::Mkdir(native.c_str(), 0777) == 0 || FailErrno());
+}
+
+bool RemoveFolder(const std::u16string& path) {
+    std::string native;
+    struct stat info {};
+    if (!Native(path, native) || !LinkStat(native, info)) {
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return Fail(ENOTDIR);
+    }
+    const int hold = HoldForChange(native, info);
+    if (hold == -2) {
+        return false;
+    }
+    const bool removed = sys::Rmdir(native.c_str()) == 0 || FailErrno();
+    Release(hold);
+    return removed;
+}
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the tools into build/ (or build-sanitize/ with --sanitize); programs land in <build>/bin.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [[ ${1:-} == --sanitize ]]; then
+  build=build-sanitize
+  options=(-DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON)
+fi
+cmake -S . -B "$build" "${options[@]}" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+echo "$build"
