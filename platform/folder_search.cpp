@@ -51,7 +51,9 @@ bool FolderSearch::Start(const std::u16string& pattern) {
     if (!ToNative(folder, native_)) {
         return detail::Fail(EILSEQ);
     }
-    folder_ = sys::OpendirNoFollow(native_.c_str());
+    // Without its trailing '/', so that a folder that is a symbolic link is not followed.
+    const std::string opened = native_.size() > 1 ? native_.substr(0, native_.size() - 1) : native_;
+    folder_ = sys::OpendirNoFollow(opened.c_str());
     return folder_ != nullptr || detail::FailErrno();
 }
 

@@ -1,0 +1,44 @@
+// Child processes: starting a program with an argument vector (never through a shell),
+// asking whether a child has ended, ending a process, and waiting for a descriptor.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+using ProcessId = int;
+
+// Starts `program` (a path; the search path is not consulted) with `arguments`, whose
+// first entry is the name the program sees as its own. The child gets the current
+// folder and the current environment, changed by `environmentChanges`: an entry
+// "NAME=value" adds or replaces that variable, an entry "NAME" removes it.
+// Nothing when the program cannot be started; LastError() tells why.
+std::optional<ProcessId> StartProcess(const std::u16string& program,
+                                      const std::vector<std::u16string>& arguments,
+                                      const std::vector<std::u16string>& environmentChanges);
+
+enum class ChildState { Running, Exited, Killed, Failed };
+
+struct ChildStatus {
+    ChildState state = ChildState::Failed;
+    // The exit code for Exited, the signal number for Killed.
+    int code = 0;
+};
+
+// Whether a child of this process has ended, without waiting. An ended child is reaped,
+// so its end is reported once; asking again fails.
+ChildStatus PollChild(ProcessId child);
+
+// Ends a process at once. A child of this process is also reaped. False when there was
+// no such process (or `process` names no single process).
+bool EndProcess(ProcessId process);
+
+enum class WaitResult { Readable, TimedOut, Failed };
+
+// Waits at most `milliseconds` until `descriptor` can be read (or its other end is gone).
+// An interrupted wait counts as timed out.
+WaitResult WaitForReadable(int descriptor, int milliseconds);
+
+}  // namespace platform

@@ -1,0 +1,220 @@
+// File services with the meaning the programs rely on: share modes as locks, the
+// read-only attribute (also for root), 32-bit positions, renames that never replace.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/files.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::kInvalidHandle;
+
+constexpr std::uint32_t kReadWrite = platform::kGenericRead | platform::kGenericWrite;
+
+platform::Handle OpenExisting(const std::u16string& path, std::uint32_t access,
+                              std::uint32_t share) {
+    return platform::OpenFile(path, access, share, platform::kOpenExisting,
+                              platform::kAttributeNormal);
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    FilesTest() { WriteBytes(folder_.Path() / "a.bin", "0123456789"); }
+    std::u16string A() const { return folder_.U16("a.bin"); }
+    TempFolder folder_;
+};
+
+TEST_F(FilesTest, ShareModesExcludeOtherOpeners) {
+    struct Case {
+        const char* name;
+        std::uint32_t firstShare;
+        std::uint32_t secondShare;
+        bool secondOpens;
+    };
+    const Case cases[] = {
+        {"exclusive then exclusive", platform::kShareNone, platform::kShareNone, false},
+        {"exclusive then shared", platform::kShareNone, platform::kShareRead, false},
+        {"shared then exclusive", platform::kShareRead, platform::kShareNone, false},
+        {"shared then shared", platform::kShareRead, platform::kShareRead, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::Handle first = OpenExisting(A(), platform::kGenericRead, c.firstShare);
+        ASSERT_NE(first, kInvalidHandle);
+        const platform::Handle second = OpenExisting(A(), platform::kGenericRead, c.secondShare);
+        EXPECT_EQ(second != kInvalidHandle, c.secondOpens);
+        if (second != kInvalidHandle) {
+            platform::CloseFile(second);
+        } else {
+            EXPECT_EQ(platform::LastError(), EBUSY);
+        }
+        platform::CloseFile(first);
+    }
+    // Once closed, the file is free again.
+    const platform::Handle again = OpenExisting(A(), kReadWrite, platform::kShareNone);
+    EXPECT_NE(again, kInvalidHandle);
+    platform::CloseFile(again);
+}
+
+TEST_F(FilesTest, HeldEntriesCannotBeDeletedRenamedOrRemoved) {
+    fs::create_directories(folder_.Path() / "lock");
+    const platform::Handle file = OpenExisting(A(), platform::kGenericRead, platform::kShareNone);
+    const platform::Handle lock = platform::OpenFile(folder_.U16("lock"), platform::kReadData,
+                                                     platform::kShareNone, platform::kOpenExisting,
+                                                     platform::kBackupSemantics);
+    ASSERT_NE(file, kInvalidHandle);
+    ASSERT_NE(lock, kInvalidHandle);
+    EXPECT_FALSE(platform::DeleteFile(A()));
+    EXPECT_FALSE(platform::MoveFile(A(), folder_.U16("b.bin")));
+    EXPECT_FALSE(platform::RemoveFolder(folder_.U16("lock")));
+    EXPECT_FALSE(platform::MoveFile(folder_.U16("lock"), folder_.U16("lock2")));
+    platform::CloseFile(file);
+    platform::CloseFile(lock);
+    EXPECT_TRUE(platform::MoveFile(A(), folder_.U16("b.bin")));
+    EXPECT_TRUE(platform::RemoveFolder(folder_.U16("lock")));
+}
+
+TEST_F(FilesTest, FolderOpensOnlyAsALockObject) {
+    fs::create_directories(folder_.Path() / "f");
+    EXPECT_EQ(OpenExisting(folder_.U16("f"), platform::kGenericRead, platform::kShareRead),
+              kInvalidHandle);
+    EXPECT_EQ(platform::LastError(), EISDIR);
+}
+
+TEST_F(FilesTest, ReadOnlyFileRefusesWritingAndDeletingEvenForRoot) {
+    SetReadOnly(folder_.Path() / "a.bin", true);
+    EXPECT_EQ(OpenExisting(A(), kReadWrite, platform::kShareNone), kInvalidHandle);
+    EXPECT_EQ(platform::LastError(), EACCES);
+    EXPECT_FALSE(platform::DeleteFile(A()));
+    EXPECT_FALSE(platform::CanReadAndWrite(A()));
+    EXPECT_EQ(platform::GetFileAttributes(A()), platform::kAttributeReadOnly);
+    const platform::Handle reading = OpenExisting(A(), platform::kGenericRead, platform::kShareRead);
+    EXPECT_NE(reading, kInvalidHandle);
+    platform::CloseFile(reading);
+    SetReadOnly(folder_.Path() / "a.bin", false);
+    EXPECT_TRUE(platform::CanReadAndWrite(A()));
+    EXPECT_TRUE(platform::DeleteFile(A()));
+}
+
+TEST_F(FilesTest, CreateNewFailsForAnExistingFileAndLeavesIt) {
+    EXPECT_EQ(platform::OpenFile(A(), kReadWrite, platform::kShareNone, platform::kCreateNew,
+                                 platform::kAttributeNormal),
+              kInvalidHandle);
+    EXPECT_EQ(platform::LastError(), EEXIST);
+    EXPECT_EQ(ReadBytes(folder_.Path() / "a.bin"), "0123456789");
+}
+
+TEST_F(FilesTest, PositionsStayInside32BitsAndNeverBeforeTheStart) {
+    const platform::Handle file = OpenExisting(A(), kReadWrite, platform::kShareNone);
+    ASSERT_NE(file, kInvalidHandle);
+    struct Case {
+        std::int32_t distance;
+        std::uint32_t origin;
+        std::uint32_t result;
+    };
+    const Case cases[] = {
+        {4, 0, 4},     {3, 1, 7},   {-2, 2, 8}, {-9, 0, platform::kInvalidPosition},
+        {-1, 0, platform::kInvalidPosition}, {0, 7, platform::kInvalidPosition},
+        {0x7FFFFFFF, 0, 0x7FFFFFFF}, {1, 1, platform::kInvalidPosition},
+    };
+    std::uint32_t position = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.distance) + " from " + std::to_string(c.origin));
+        const std::uint32_t result = platform::SetFilePointer(file, c.distance, c.origin);
+        EXPECT_EQ(result, c.result);
+        if (result != platform::kInvalidPosition) {
+            position = result;
+        }
+        EXPECT_EQ(platform::SetFilePointer(file, 0, 1), position) << "a refusal keeps the position";
+    }
+    // At the last position below 2 GiB a write would pass the limit: refused, nothing written.
+    std::uint32_t done = 0;
+    EXPECT_FALSE(platform::WriteFile(file, "xy", 2, done));
+    EXPECT_EQ(platform::LastError(), EFBIG);
+    EXPECT_EQ(platform::GetFileSize(file), 10u);
+    platform::CloseFile(file);
+}
+
+TEST_F(FilesTest, FilesOf2GiBOrMoreAreRefused) {
+    const fs::path big = folder_.Path() / "big.bin";
+    WriteBytes(big, "");
+    fs::resize_file(big, 0x80000000ull);  // sparse
+    EXPECT_EQ(OpenExisting(folder_.U16("big.bin"), platform::kGenericRead, platform::kShareRead),
+              kInvalidHandle);
+    EXPECT_EQ(platform::LastError(), EFBIG);
+}
+
+TEST_F(FilesTest, ReadWriteAndCutAtThePosition) {
+    const platform::Handle file = OpenExisting(A(), kReadWrite, platform::kShareNone);
+    char buffer[16] = {};
+    std::uint32_t done = 0;
+    ASSERT_TRUE(platform::ReadFile(file, buffer, 16, done));
+    EXPECT_EQ(done, 10u);
+    EXPECT_TRUE(platform::ReadFile(file, buffer, 4, done));
+    EXPECT_EQ(done, 0u) << "end of file";
+    platform::SetFilePointer(file, 4, 0);
+    EXPECT_TRUE(platform::WriteFile(file, "ab", 2, done));
+    EXPECT_TRUE(platform::SetEndOfFile(file));
+    platform::SetFilePointer(file, 8, 0);
+    EXPECT_TRUE(platform::SetEndOfFile(file)) << "extends with zero bytes";
+    platform::CloseFile(file);
+    EXPECT_EQ(ReadBytes(folder_.Path() / "a.bin"), std::string("0123ab\0\0", 8));
+}
+
+TEST_F(FilesTest, RenameNeverReplaces) {
+    WriteBytes(folder_.Path() / "b.bin", "b");
+    EXPECT_FALSE(platform::MoveFile(A(), folder_.U16("b.bin")));
+    EXPECT_EQ(platform::LastError(), EEXIST);
+    EXPECT_EQ(ReadBytes(folder_.Path() / "b.bin"), "b");
+    EXPECT_EQ(ReadBytes(folder_.Path() / "a.bin"), "0123456789");
+}
+
+TEST_F(FilesTest, CopyKeepsModeOverwritesOnRequestAndCopiesLinksAsLinks) {
+    SetReadOnly(folder_.Path() / "a.bin", true);
+    EXPECT_TRUE(platform::CopyFile(A(), folder_.U16("c.bin"), true));
+    EXPECT_EQ(ReadBytes(folder_.Path() / "c.bin"), "0123456789");
+    EXPECT_EQ(platform::GetFileAttributes(folder_.U16("c.bin")), platform::kAttributeReadOnly);
+    EXPECT_FALSE(platform::CopyFile(A(), folder_.U16("c.bin"), false)) << "read-only target";
+
+    WriteBytes(folder_.Path() / "d.bin", "old contents, longer");
+    EXPECT_FALSE(platform::CopyFile(A(), folder_.U16("d.bin"), true));
+    EXPECT_TRUE(platform::CopyFile(A(), folder_.U16("d.bin"), false));
+    EXPECT_EQ(ReadBytes(folder_.Path() / "d.bin"), "0123456789");
+
+    fs::create_directory_symlink("/etc", folder_.Path() / "link");
+    EXPECT_TRUE(platform::CopyFile(folder_.U16("link"), folder_.U16("link2"), true));
+    EXPECT_TRUE(fs::is_symlink(folder_.Path() / "link2"));
+    EXPECT_EQ(fs::read_symlink(folder_.Path() / "link2"), "/etc");
+}
+
+TEST_F(FilesTest, CopyFromAHeldSourceFailsAndLeavesNoTarget) {
+    const platform::Handle held = OpenExisting(A(), platform::kGenericRead, platform::kShareNone);
+    EXPECT_FALSE(platform::CopyFile(A(), folder_.U16("e.bin"), true));
+    EXPECT_FALSE(fs::exists(folder_.Path() / "e.bin"));
+    platform::CloseFile(held);
+}
+
+TEST_F(FilesTest, LinksAreEntriesOfTheirOwn) {
+    WriteBytes(folder_.Path() / "outside" / "x.txt", "keep");
+    fs::create_directory_symlink(folder_.Path() / "outside", folder_.Path() / "link");
+    fs::create_symlink(folder_.Path() / "outside" / "x.txt", folder_.Path() / "filelink");
+    EXPECT_EQ(platform::GetFileAttributes(folder_.U16("link")), platform::kAttributeNormal);
+    EXPECT_EQ(OpenExisting(folder_.U16("filelink"), kReadWrite, platform::kShareNone), kInvalidHandle);
+    EXPECT_FALSE(platform::RemoveFolder(folder_.U16("link")));
+    EXPECT_TRUE(platform::DeleteFile(folder_.U16("link")));
+    EXPECT_EQ(ReadBytes(folder_.Path() / "outside" / "x.txt"), "keep");
+}
+
+TEST_F(FilesTest, PathsThatCannotBeConvertedFailCleanly) {
+    const std::u16string bad = folder_.U16() + u"/\xD800";
+    EXPECT_EQ(platform::GetFileAttributes(bad), platform::kInvalidAttributes);
+    EXPECT_EQ(platform::LastError(), EILSEQ);
+    EXPECT_EQ(OpenExisting(bad, platform::kGenericRead, platform::kShareRead), kInvalidHandle);
+    EXPECT_FALSE(platform::CreateFolder(bad));
+    EXPECT_FALSE(platform::DeleteFile(std::u16string(u"a\0b", 3)));
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// Folder listing: masks without regard to ASCII case, the file system's order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+
+#include "platform/fault.h"
+#include "platform/files.h"
+#include "support/fault_guard.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::u16string> List(const std::u16string& pattern, bool* failed = nullptr) {
+    std::set<std::u16string> names;
+    platform::FolderSearch search;
+    if (!search.Start(pattern)) {
+        return names;
+    }
+    platform::FolderEntry entry;
+    while (search.Next(entry)) {
+        names.insert(entry.name + (entry.isFolder ? u"/" : u""));
+    }
+    if (failed != nullptr) {
+        *failed = search.Failed();
+    }
+    return names;
+}
+
+TEST(FolderSearchTest, MasksMatchWithoutRegardToCase) {
+    TempFolder folder;
+    for (const char* name : {"a.m", "b.M", "c.mx", "d.k", "m", "x.m.k", "$0$.K"}) {
+        WriteBytes(folder.Path() / name, "");
+    }
+    fs::create_directories(folder.Path() / "sub.m");
+    const std::u16string base = folder.U16() + u"/";
+    struct Case {
+        std::u16string mask;
+        std::set<std::u16string> names;
+    };
+    const Case cases[] = {
+        {u"*.m", {u"a.m", u"b.M", u"sub.m/"}},
+        {u"*.k", {u"d.k", u"x.m.k", u"$0$.K"}},
+        {u"?.M", {u"a.m", u"b.M"}},
+        {u"*", {u"./", u"../", u"a.m", u"b.M", u"c.mx", u"d.k", u"m", u"x.m.k", u"$0$.K", u"sub.m/"}},
+        {u"*.none", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(List(base + c.mask), c.names) << std::string(c.mask.begin(), c.mask.end());
+    }
+}
+
+TEST(FolderSearchTest, MissingFolderCannotStartAndLinksAreNotFollowed) {
+    TempFolder folder;
+    platform::FolderSearch search;
+    EXPECT_FALSE(search.Start(folder.U16("missing") + u"/*"));
+    EXPECT_EQ(platform::LastError(), ENOENT);
+    fs::create_directories(folder.Path() / "real");
+    fs::create_directory_symlink(folder.Path() / "real", folder.Path() / "link");
+    EXPECT_FALSE(search.Start(folder.U16("link") + u"/*"));
+    EXPECT_EQ(List(folder.U16() + u"/l*"), std::set<std::u16string>{u"link"});
+}
+
+TEST(FolderSearchTest, AFailureInTheMiddleIsToldApartFromTheEnd) {
+    FaultGuard guard;
+    TempFolder folder;
+    WriteBytes(folder.Path() / "a", "");
+    WriteBytes(folder.Path() / "b", "");
+    bool failed = true;
+    List(folder.U16() + u"/*", &failed);
+    EXPECT_FALSE(failed);
+    platform::fault::FailCalls(platform::Call::ReadFolder, EIO, 2);
+    const auto names = List(folder.U16() + u"/*", &failed);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(names.size(), 1u);
+}
+
+}  // namespace
