@@ -1,0 +1,70 @@
+// The file interface: every read and write of file contents goes through it.
+// XeFile32 is a 32-bit file: the low 32 bits of a seek distance count, and positions
+// or sizes the platform refuses come back as 0xFFFFFFFF.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+class XeFileBase {
+public:
+    virtual ~XeFileBase() = default;
+    virtual bool Open(const std::u16string& path, std::uint32_t access, std::uint32_t share,
+                      std::uint32_t disposition, std::uint32_t flags) = 0;
+    virtual void Close() = 0;
+    virtual bool Flush() = 0;
+    virtual const std::u16string& GetPath() const = 0;
+    virtual std::uint64_t GetPosition() = 0;
+    virtual std::uint64_t Seek(std::int64_t offset, std::uint32_t origin) = 0;
+    virtual std::uint64_t GetSize() = 0;
+    virtual bool SetLength(std::uint64_t length) = 0;
+    virtual std::uint64_t Read(void* buffer, std::uint64_t count) = 0;
+    virtual bool Write(const void* buffer, std::uint64_t count) = 0;
+    virtual bool IsValid() const = 0;
+    virtual bool IsOpen() const = 0;
+    virtual std::uint32_t GetAccess() const = 0;
+    virtual bool GetFileTimes(std::uint64_t* creation, std::uint64_t* lastAccess,
+                              std::uint64_t* lastWrite) = 0;
+};
+
+class XeFile32 : public XeFileBase {
+public:
+    static constexpr std::uint64_t kFailed = 0xFFFFFFFFu;
+
+    XeFile32() = default;
+    // Opens path for reading, others may read; raises error 256 ("File32", 108) on failure.
+    explicit XeFile32(const std::u16string& path);
+    XeFile32(const XeFile32&) = delete;
+    XeFile32& operator=(const XeFile32&) = delete;
+    ~XeFile32() override;
+
+    bool Open(const std::u16string& path, std::uint32_t access, std::uint32_t share,
+              std::uint32_t disposition, std::uint32_t flags) override;
+    void Close() override;
+    bool Flush() override;
+    const std::u16string& GetPath() const override { return path_; }
+    std::uint64_t GetPosition() override;
+    std::uint64_t Seek(std::int64_t offset, std::uint32_t origin) override;
+    std::uint64_t GetSize() override;
+    bool SetLength(std::uint64_t length) override;
+    std::uint64_t Read(void* buffer, std::uint64_t count) override;
+    bool Write(const void* buffer, std::uint64_t count) override;
+    bool IsValid() const override { return true; }
+    bool IsOpen() const override { return handle_ != platform::kInvalidHandle; }
+    std::uint32_t GetAccess() const override { return access_; }
+    bool GetFileTimes(std::uint64_t* creation, std::uint64_t* lastAccess,
+                      std::uint64_t* lastWrite) override;
+    virtual const std::u16string& GetFileName() const { return name_; }
+
+private:
+    platform::Handle handle_ = platform::kInvalidHandle;
+    std::u16string path_;
+    std::u16string name_;
+    std::uint32_t access_ = 0;
+};
+
+// Copies up to count bytes in blocks of 1000 from source to destination, each from
+// its current position; returns the number of bytes read from source.
+std::uint64_t CopyFileData(XeFileBase& destination, XeFileBase& source, std::uint64_t count);

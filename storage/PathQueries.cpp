@@ -1,0 +1,88 @@
+// What a path names on disk, the current and temporary folders, and a free name for
+// a new project.
+#include <array>
+#include <cerrno>
+#include <optional>
+
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "storage/FormatString.h"
+#include "storage/PathStyleRules.h"
+#include "storage/UtilFile.h"
+#include "storage/XeException.h"
+
+namespace {
+
+constexpr int kTempFolderLine = 217;
+constexpr int kProjectNameTooLongLine = 145;
+constexpr int kNoFreeProjectNameLine = 159;
+
+constexpr std::u16string_view kProjectSuffix = u".mdpj";
+// Names tried for a new project: the plain one and the numbered ones below this count.
+constexpr int kProjectNameTries = 10000;
+
+// Names the programs' own folder below the temporary folder.
+constexpr std::u16string_view kProgramGuid = u"{3D9E5C21-7A4B-4F08-B6D2-91C4E07A5F3B}";
+
+}  // namespace
+
+PathKind GetPathKind(const std::u16string& path) {
+    const std::uint32_t attributes = platform::GetFileAttributes(path);
+    if (attributes == platform::kInvalidAttributes) {
+        // Not found, or a folder on the way not found: nothing is there. Anything else
+        // (no access, a name the platform cannot take) leaves the question open.
+        const int error = platform::LastError();
+        return error == ENOENT || error == ENOTDIR ? PathMissing : PathUnknown;
+    }
+    return (attributes & platform::kAttributeFolder) != 0 ? PathFolder : PathFile;
+}
+
+std::u16string GetCurrentFolder() {
+    std::optional<std::u16string> folder = platform::GetCurrentFolder();
+    // A folder at or over the path limit could not be used to build any path.
+    if (!folder || folder->size() >= kNativeMaxPath) {
+        return {};
+    }
+    return std::move(*folder);
+}
+
+std::u16string GetTempFolder(PathStyle style) {
+    static constexpr std::array<std::u16string_view, 3> kVariables = {u"VIVIVADO", u"TMP", u"TEMP"};
+    for (const std::u16string_view name : kVariables) {
+        std::optional<std::u16string> value = platform::GetEnvironmentVariable(name);
+        // An empty value, or one too long for a path, counts as not set.
+        if (!value || value->empty() || value->size() > MaxPathFor(style)) {
+            continue;
+        }
+        std::u16string folder = std::move(*value);
+        if (IsPathSeparator(folder.back(), style)) {
+            folder.pop_back();
+        }
+        folder.push_back(PreferredSeparator(style));
+        folder.append(kProgramGuid);
+        return folder;
+    }
+    RaiseInternalError("UtilFile", kTempFolderLine);
+}
+
+std::u16string MakeUniqueProjectFileName(std::u16string_view base) {
+    // The caller gets base as given; the existence test uses the absolute form, so a
+    // relative base is resolved once and not against a folder that changes meanwhile.
+    const std::u16string full = GetFullPath(base);
+    std::u16string result = std::u16string(base) + std::u16string(kProjectSuffix);
+    std::u16string candidate = full + std::u16string(kProjectSuffix);
+    for (int i = 0;; ++i) {
+        if (candidate.size() >= kNativeMaxPath) {
+            RaiseInternalError("UtilFile", kProjectNameTooLongLine);
+        }
+        // Anything under the name, or a name that cannot be examined, makes it taken.
+        if (GetPathKind(candidate) == PathMissing) {
+            return result;
+        }
+        result = FormatString(u"%s_%x%s", base, i, kProjectSuffix);
+        candidate = FormatString(u"%s_%x%s", full, i, kProjectSuffix);
+        if (i + 1 >= kProjectNameTries) {
+            RaiseInternalError("UtilFile", kNoFreeProjectNameLine);
+        }
+    }
+}

@@ -1,0 +1,24 @@
+// Sets and unsets environment variables for one test and restores them when the
+// test scope ends, also when an assertion fails.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+class EnvGuard {
+  public:
+    EnvGuard() = default;
+    ~EnvGuard();
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+    void Set(const std::string& name, const std::string& value);
+    void Unset(const std::string& name);
+
+  private:
+    void Remember(const std::string& name);
+
+    // The value each touched variable had before (nothing: it was not set).
+    std::map<std::string, std::optional<std::string>> saved_;
+};
