@@ -1,0 +1,106 @@
+#include "storage/XeException.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+#include "platform/environment.h"
+#include "platform/native_text.h"
+#include "shell/MessageText.h"
+
+namespace {
+
+// The separator between the parts of an error text: a line break and an indent.
+constexpr std::u16string_view kPartSeparator = u"\r\n  ";
+
+// The source name that the converter's errors carry.
+constexpr std::u16string_view kConverterSource = u"VermutaDlg";
+
+// Copies `text`, cut to capacity - 1 code units, and a terminating zero. A buffer without
+// room for the zero gets nothing.
+bool CopyCut(std::u16string_view text, char16_t* buffer, std::uint32_t capacity,
+             std::uint32_t* helpContext) {
+    if (buffer == nullptr || capacity == 0) {
+        return false;
+    }
+    const std::size_t n = std::min<std::size_t>(capacity - 1, text.size());
+    std::copy_n(text.data(), n, buffer);
+    buffer[n] = u'\0';
+    if (helpContext != nullptr) {
+        *helpContext = 0;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CException::GetErrorMessage(char16_t*, std::uint32_t, std::uint32_t*) const {
+    return false;
+}
+
+bool CXeMiscException::GetErrorMessage(char16_t* buffer, std::uint32_t capacity,
+                                       std::uint32_t* helpContext) const {
+    return CopyCut(message_, buffer, capacity, helpContext);
+}
+
+std::u16string CFileException::GetErrorText() const {
+    // The text must be there even when the language library lacks message 260: the
+    // file error is how a failed replay reaches the user.
+    const std::optional<std::u16string> format = FindMessageText(kFileErrorMessage);
+    if (!format) {
+        return fileName_;
+    }
+    return FormatString(*format, fileName_);
+}
+
+bool CFileException::GetErrorMessage(char16_t* buffer, std::uint32_t capacity,
+                                     std::uint32_t* helpContext) const {
+    try {
+        return CopyCut(GetErrorText(), buffer, capacity, helpContext);
+    } catch (const std::exception&) {
+        // Out of memory: the caller gets no text rather than an exception from its report.
+        return false;
+    }
+}
+
+void RaiseErrorV(int number, std::span<const FormatArg> args) {
+    const std::u16string format = LoadMessageText(static_cast<unsigned>(number));
+    throw CXeMiscException(number, FormatStringV(format, args));
+}
+
+void RaiseErrorText(int number, const std::u16string* part1, const std::u16string* part2,
+                    const std::u16string* part3, const std::u16string* part4) {
+    // Every part that is given counts, an empty one too: it still gets its own line.
+    std::u16string message;
+    bool first = true;
+    for (const std::u16string* part : {part1, part2, part3, part4}) {
+        if (part == nullptr) {
+            continue;
+        }
+        if (!first) {
+            message += kPartSeparator;
+        }
+        message += *part;
+        first = false;
+    }
+    throw CXeMiscException(number, std::move(message));
+}
+
+void RaiseErrorAt(int line, int number, const std::u16string* argument1,
+                  const std::u16string* argument2) {
+    const std::u16string location = FormatString(u"Error:%s(%d)", kConverterSource, line);
+    // The text is shown as it stands: the paths follow it on lines of their own.
+    const std::u16string text = LoadMessageText(static_cast<unsigned>(number));
+    RaiseErrorText(number, &location, &text, argument1, argument2);
+}
+
+std::u16string FormatMessageTextV(unsigned number, std::span<const FormatArg> args) {
+    return FormatStringV(LoadMessageText(number), args);
+}
+
+void TraceMessageV(std::u16string_view format, std::span<const FormatArg> args) {
+    if (!platform::GetEnvironmentVariable(u"QUORVEL_TRACE")) {
+        return;
+    }
+    platform::WriteStandardError(platform::ToUtf8(FormatStringV(format, args)));
+}

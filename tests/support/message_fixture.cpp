@@ -1,0 +1,81 @@
+#include "support/message_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/environment.h"
+#include "platform/native_text.h"
+#include "shell/MessageText.h"
+
+std::string MakeLibraryText(TestMessages messages) {
+    std::string text = "# test library\n";
+    for (const auto& [number, message] : messages) {
+        text += std::to_string(number) + '\t';
+        for (const char c : platform::ToUtf8(message)) {
+            switch (c) {
+                case '\\':
+                    text += "\\\\";
+                    break;
+                case '\t':
+                    text += "\\t";
+                    break;
+                case '\n':
+                    text += "\\n";
+                    break;
+                case '\r':
+                    text += "\\r";
+                    break;
+                default:
+                    text += c;
+            }
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::shared_ptr<const ResourceLibrary> MakeTestLibrary(TestMessages messages) {
+    std::string problem;
+    std::optional<ResourceLibrary> library =
+        ResourceLibrary::Parse(MakeLibraryText(messages), &problem);
+    if (!library) {
+        ADD_FAILURE() << "test texts cannot form a library: " << problem;
+        return nullptr;
+    }
+    for (const auto& [number, message] : messages) {
+        if (library->FindMessage(number) != message) {
+            ADD_FAILURE() << "text " << number << " cannot be stored in a library as given";
+        }
+    }
+    return std::make_shared<const ResourceLibrary>(std::move(*library));
+}
+
+void InstallTestMessages(TestMessages messages) {
+    InstallMessageLibrary(MakeTestLibrary(messages));
+}
+
+ScopedTestMessages::ScopedTestMessages(TestMessages messages) {
+    InstallTestMessages(messages);
+}
+
+ScopedTestMessages::~ScopedTestMessages() {
+    InstallMessageLibrary(nullptr);
+}
+
+std::u16string TestBinFolder() {
+    if (std::optional<std::u16string> bin = platform::GetEnvironmentVariable(u"QUORVEL_TEST_BIN")) {
+        return *bin;
+    }
+    const std::optional<std::u16string> program = platform::GetModulePath();
+    if (!program) {
+        ADD_FAILURE() << "neither QUORVEL_TEST_BIN nor the test program's path is known";
+        return {};
+    }
+    return program->substr(0, program->rfind(u'/'));
+}
+
+std::u16string ShippedLibraryPath(unsigned language, std::u16string_view fileName) {
+    std::u16string path = TestBinFolder() + u"/LangId/";
+    std::u16string number;
+    platform::FromUtf8(std::to_string(language), number);
+    return path + number + u"/" + std::u16string(fileName);
+}
