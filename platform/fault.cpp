@@ -9,7 +9,7 @@ const char* CallName(Call call) {
         "open",   "close",  "read",     "write",   "lseek",    "fstat",    "lstat",
         "ftruncate", "fsync", "flock",  "unlink",  "mkdir",    "rmdir",    "renameat2",
         "opendir", "readdir", "closedir", "getcwd", "getenv",   "fchmod",   "access",
-        "readlink", "symlink", "getrandom", "posix_spawn", "waitpid", "kill"};
+        "readlink", "symlink", "getrandom", "posix_spawn", "waitpid", "kill", "poll"};
     const auto index = static_cast<std::size_t>(call);
     return index < kNames.size() ? kNames[index] : "?";
 }

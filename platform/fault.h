@@ -36,6 +36,7 @@ enum class Call {
     Spawn,
     WaitChild,
     Signal,
+    Poll,
     Count
 };
 

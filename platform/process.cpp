@@ -1,10 +1,10 @@
 #include "platform/process.h"
 
-#include <cerrno>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <algorithm>
 #include <string_view>
@@ -16,7 +16,9 @@
 namespace platform {
 namespace {
 
-std::string_view NameOf(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+std::string_view NameOf(std::string_view entry) {
+    return entry.substr(0, entry.find('='));
+}
 
 bool ToNativeList(const std::vector<std::u16string>& texts, std::vector<std::string>& natives) {
     natives.clear();
@@ -135,8 +137,7 @@ WaitResult WaitForReadable(int descriptor, int milliseconds) {
         return WaitResult::Failed;
     }
     pollfd entry{descriptor, POLLIN, 0};
-    // poll has no entry in the call table yet; it is made here, in the platform layer.
-    const int ready = ::poll(&entry, 1, milliseconds);
+    const int ready = sys::Poll(&entry, 1, milliseconds);
     if (ready == 0 || (ready < 0 && errno == EINTR)) {
         return WaitResult::TimedOut;
     }

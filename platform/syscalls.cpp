@@ -45,7 +45,7 @@ const Table kOriginal = {
     ::rmdir,     RenameNoReplaceDefault, OpendirNoFollowDefault,   ::readdir,
     ::closedir,  ::getcwd,    ::getenv,  ::fchmod,   ::access,     ::readlink,
     ::symlink,   GetrandomDefault,       ::posix_spawn,            ::waitpid,
-    ::kill,
+    ::kill,      ::poll,
 };
 
 Table gTable = kOriginal;
@@ -156,5 +156,8 @@ pid_t Waitpid(pid_t pid, int* status, int options) {
     return Refused(Call::WaitChild) ? -1 : gTable.waitpid(pid, status, options);
 }
 int Kill(pid_t pid, int signal) { return Refused(Call::Signal) ? -1 : gTable.kill(pid, signal); }
+int Poll(struct pollfd* entries, nfds_t count, int milliseconds) {
+    return Refused(Call::Poll) ? -1 : gTable.poll(entries, count, milliseconds);
+}
 
 }  // namespace platform::sys

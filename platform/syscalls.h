@@ -3,6 +3,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -38,6 +39,7 @@ struct Table {
                  const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]);
     pid_t (*waitpid)(pid_t pid, int* status, int options);
     int (*kill)(pid_t pid, int signal);
+    int (*poll)(struct pollfd* entries, nfds_t count, int milliseconds);
 };
 
 // The live table; tests may swap single entries and must restore them.
@@ -74,5 +76,6 @@ int Spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* action
           const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]);
 pid_t Waitpid(pid_t pid, int* status, int options);
 int Kill(pid_t pid, int signal);
+int Poll(struct pollfd* entries, nfds_t count, int milliseconds);
 
 }  // namespace platform::sys

@@ -10,7 +10,7 @@ build=$(scripts/build.sh "$@" | tail -n 1)
 # The launcher's tests need an X display; a virtual one serves when none is there.
 if [[ -z ${DISPLAY:-} ]] && command -v Xvfb >/dev/null; then
   display=:$((90 + RANDOM % 9))
-  Xvfb "$display" -nolisten tcp >/dev/null 2>&1 &
+  Xvfb "$display" -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null || true' EXIT
   export DISPLAY=$display
