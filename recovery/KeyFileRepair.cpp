@@ -1,0 +1,243 @@
+// Key-file repair: makes the key files in P/.own match the index files of the tree.
+// Key files of 24 bytes are trusted as they are; others get a new GUID and the next
+// number taken from their index file.
+#include "recovery/KeyFileRepair.h"
+
+#include <array>
+#include <cerrno>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+#include "recovery/IndexKey.h"
+#include "shell/MessageNumbers.h"
+#include "storage/File32.h"
+#include "storage/UtilFile.h"
+
+namespace {
+
+constexpr std::uint64_t kEmptyIndexSize = 8;  // a header without entries
+constexpr std::uint64_t kSmallestIndexWithEntry = 28;
+constexpr std::uint64_t kLastNumberFromEnd = 12;  // the number of the last entry
+
+enum class Listing { Whole, Missing, Broken };
+
+// Lists one folder; a symbolic link is not opened as a folder. Unlike ListFolder this
+// tells a folder that cannot be opened or read to its end apart from an empty one.
+Listing ListWhole(const std::u16string& folder, std::u16string_view mask, NameList& folders,
+                  NameList& files) {
+    platform::FolderSearch search;
+    if (!search.Start(JoinPath(folder, mask))) {
+        return platform::LastError() == ENOENT ? Listing::Missing : Listing::Broken;
+    }
+    platform::FolderEntry entry;
+    while (search.Next(entry)) {
+        if (entry.name != u"." && entry.name != u"..") {
+            (entry.isFolder ? folders : files).push_back(std::move(entry.name));
+        }
+    }
+    return search.Failed() ? Listing::Broken : Listing::Whole;
+}
+
+RepairFailure CannotAccess(std::u16string path) {
+    return {msg::kCannotAccess, std::move(path)};
+}
+
+// The key names, each with the names of its files in P/.own. The suffix ".k" matches
+// without regard to case, as it did where the project was made; on a file system that
+// tells case apart one key may thus have two files, "<key>.k" and "<key>.K".
+using KeyFiles = std::map<std::u16string, std::vector<std::u16string>>;
+
+// The key names of the files P/.own/*.k. A missing owner folder holds none.
+std::optional<RepairFailure> CollectKeyNames(KeyFiles& keyNames, const std::u16string& project) {
+    const std::u16string owner = OwnerFolderOf(project);
+    NameList folders;
+    NameList files;
+    std::u16string mask = u"*";
+    mask.append(kKeySuffix);
+    if (ListWhole(owner, mask, folders, files) == Listing::Broken) {
+        return CannotAccess(owner);
+    }
+    const std::size_t suffixLength = std::char_traits<char16_t>::length(kKeySuffix);
+    for (std::u16string& name : files) {
+        keyNames[name.substr(0, name.size() - suffixLength)].push_back(std::move(name));
+    }
+    return std::nullopt;
+}
+
+// Deletes the files of every key name that no index file has.
+std::optional<RepairFailure> RemoveOrphans(KeyFiles& keyNames, const KeySet& indexKeys,
+                                           const std::u16string& project) {
+    const std::u16string owner = OwnerFolderOf(project);
+    for (auto it = keyNames.begin(); it != keyNames.end();) {
+        if (indexKeys.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        for (const std::u16string& name : it->second) {
+            const std::u16string path = JoinPath(owner, name);
+            if (!platform::DeleteFile(path)) {
+                return CannotAccess(path);
+            }
+        }
+        it = keyNames.erase(it);
+    }
+    return std::nullopt;
+}
+
+// The path of the existing key file of `key`: "<key>.k" itself when it is there, else
+// the one that differs from it in the case of its suffix. Nothing when there is none.
+std::optional<std::u16string> ExistingKeyFile(const KeyFiles& keyNames,
+                                              const std::u16string& project,
+                                              const std::u16string& key) {
+    const auto found = keyNames.find(key);
+    if (found == keyNames.end()) {
+        return std::nullopt;
+    }
+    const std::u16string exact = KeyFilePathOf(project, key);
+    const std::u16string owner = OwnerFolderOf(project);
+    for (const std::u16string& name : found->second) {
+        if (JoinPath(owner, name) == exact) {
+            return exact;
+        }
+    }
+    return JoinPath(owner, found->second.front());
+}
+
+// Whether every folder between P and indexPath is a folder of its own and not a
+// symbolic link: a key such as $a$b$x$ from the folder "a$b" leads back through P/a,
+// which may be a link out of the project.
+bool StaysInsideProject(const std::u16string& project, const std::u16string& indexPath) {
+    for (std::size_t cut = indexPath.find(kNativeSeparator, project.size() + 1);
+         cut != std::u16string::npos; cut = indexPath.find(kNativeSeparator, cut + 1)) {
+        const std::uint32_t attributes = platform::GetFileAttributes(indexPath.substr(0, cut));
+        if (attributes == platform::kInvalidAttributes ||
+            (attributes & platform::kAttributeFolder) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Creates the key file of `key`, or opens the existing one at `existing`, and writes it
+// unless it has 24 bytes.
+std::optional<RepairFailure> RepairKeyFile(const std::u16string& project, const std::u16string& key,
+                                           const std::optional<std::u16string>& existing) {
+    const std::u16string path = existing.value_or(KeyFilePathOf(project, key));
+    XeFile32 keyFile;
+    if (!keyFile.Open(path, platform::kGenericRead | platform::kGenericWrite, platform::kShareNone,
+                      existing ? platform::kOpenExisting : platform::kCreateNew,
+                      platform::kAttributeNormal)) {
+        return CannotAccess(path);
+    }
+    const std::uint64_t size = keyFile.GetSize();
+    if (size == kKeyFileSize) {
+        return std::nullopt;
+    }
+    // A size that cannot be read says nothing about the file: it is not rewritten blind.
+    if (size == XeFile32::kFailed) {
+        return CannotAccess(path);
+    }
+    const std::u16string indexPath = IndexFilePathOf(project, key);
+    if (!StaysInsideProject(project, indexPath)) {
+        return CannotAccess(indexPath);
+    }
+    const NextNumber next = NextNumberFromIndex(indexPath);
+    if (next.message != 0) {
+        // A key file created just now stays behind empty; the next run rewrites it.
+        return RepairFailure{next.message, indexPath};
+    }
+    const std::optional<Guid> guid = NewRandomGuid();
+    if (!guid) {
+        return CannotAccess(path);
+    }
+    // Success must mean a whole key file; extra bytes of a longer file stay as they are.
+    const KeyFileBytes bytes = EncodeKeyFile(*guid, next.number);
+    if (keyFile.Seek(0, 0) != 0 || !keyFile.Write(bytes.data(), bytes.size())) {
+        return CannotAccess(path);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<RepairFailure> CollectIndexKeys(KeySet& keys, const std::u16string& prefix,
+                                              const std::u16string& project) {
+    const std::u16string folder = project + prefix;
+    NameList folders;
+    NameList files;
+    if (ListWhole(folder, u"*", folders, files) != Listing::Whole) {
+        return CannotAccess(folder);
+    }
+    for (const std::u16string& name : files) {
+        if (EndsWithNoCase(name, kIndexSuffix)) {
+            keys.insert(IndexKeyOf(prefix, name));
+        }
+    }
+    for (const std::u16string& name : folders) {
+        if (name.starts_with(u'.')) {
+            continue;
+        }
+        std::u16string below = prefix;
+        below.push_back(kNativeSeparator);
+        below.append(name);
+        if (std::optional<RepairFailure> failure = CollectIndexKeys(keys, below, project)) {
+            return failure;
+        }
+    }
+    return std::nullopt;
+}
+
+NextNumber NextNumberFromIndex(const std::u16string& indexPath) {
+    XeFile32 index;
+    if (!index.Open(indexPath, platform::kGenericRead, platform::kShareNone,
+                    platform::kOpenExisting, platform::kAttributeNormal)) {
+        return {msg::kCannotAccess};
+    }
+    const std::uint64_t size = index.GetSize();
+    if (size == XeFile32::kFailed) {
+        return {msg::kCannotAccess};
+    }
+    if (size == kEmptyIndexSize) {
+        return {0, 0};
+    }
+    if (size < kSmallestIndexWithEntry) {
+        return {msg::kDamaged};
+    }
+    // The value is taken from the end whatever the size; a read that fails leaves it
+    // unknown, and an unknown number must not reach a key file.
+    std::array<std::uint8_t, 4> raw{};
+    if (index.Seek(-static_cast<std::int64_t>(kLastNumberFromEnd), 2) !=
+            size - kLastNumberFromEnd ||
+        index.Read(raw.data(), raw.size()) != 4) {
+        return {msg::kCannotAccess};
+    }
+    const std::uint32_t last =
+        static_cast<std::uint32_t>(raw[0]) | static_cast<std::uint32_t>(raw[1]) << 8 |
+        static_cast<std::uint32_t>(raw[2]) << 16 | static_cast<std::uint32_t>(raw[3]) << 24;
+    const std::uint32_t next = last + 1;
+    // 0xFFFFFFFF is not a usable number: it starts again at 0.
+    return {0, next == 0xFFFFFFFFu ? 0u : next};
+}
+
+std::optional<RepairFailure> RepairKeyFiles(const std::u16string& project) {
+    KeySet indexKeys;
+    if (std::optional<RepairFailure> failure = CollectIndexKeys(indexKeys, u"", project)) {
+        return failure;
+    }
+    KeyFiles keyNames;
+    if (std::optional<RepairFailure> failure = CollectKeyNames(keyNames, project)) {
+        return failure;
+    }
+    if (std::optional<RepairFailure> failure = RemoveOrphans(keyNames, indexKeys, project)) {
+        return failure;
+    }
+    for (const std::u16string& key : indexKeys) {
+        if (std::optional<RepairFailure> failure =
+                RepairKeyFile(project, key, ExistingKeyFile(keyNames, project, key))) {
+            return failure;
+        }
+    }
+    return std::nullopt;
+}

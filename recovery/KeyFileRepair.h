@@ -1,0 +1,29 @@
+// The key-file repair's parts: the index keys of a tree and the next number of an
+// index file. RepairKeyFiles itself is declared with the run (recovery/SalvaneRun.h).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "recovery/SalvaneRun.h"
+
+// Index keys, ordered by UTF-16 code units.
+using KeySet = std::set<std::u16string>;
+
+// Adds to keys the index key of every index file below P + prefix (prefix: empty, or
+// the separator and a relative folder path). Folders whose names begin with "." hold
+// no index files of the project, and a symbolic link is never entered. A folder that
+// cannot be listed whole is a failure (251, that folder): a partial set of keys would
+// make the repair delete key files of indexes it did not see.
+std::optional<RepairFailure> CollectIndexKeys(KeySet& keys, const std::u16string& prefix,
+                                              const std::u16string& project);
+
+// The next number for a key file, or the message number of why there is none:
+// 251 when the index file cannot be opened or read, 250 when its size is damaged.
+struct NextNumber {
+    unsigned message = 0;  // 0: `number` holds the next number
+    std::uint32_t number = 0;
+};
+NextNumber NextNumberFromIndex(const std::u16string& indexPath);
