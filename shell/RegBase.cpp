@@ -1,0 +1,90 @@
+#include "shell/RegBase.h"
+
+#include <array>
+
+#include "shell/UserLanguage.h"
+
+namespace {
+
+enum WineAnswer : int { WineUnknown = -1, WineNo = 0, WineYes = 1 };
+
+// Process-wide, without a lock: only the user-interface thread asks.
+int wineAnswer = WineUnknown;
+
+// Whether the UTF-16LE text of `size` bytes, up to its first zero character, is exactly
+// "0". An odd last byte counts as a character whose high byte is zero, as it would in
+// a zeroed buffer.
+bool IsTextZero(const std::uint8_t* bytes, std::uint32_t size) {
+    std::u16string text;
+    for (std::uint32_t i = 0; i < size; i += 2) {
+        const auto high = static_cast<char16_t>(i + 1 < size ? bytes[i + 1] : 0);
+        const auto unit = static_cast<char16_t>(bytes[i] | (high << 8));
+        if (unit == 0) {
+            break;
+        }
+        text += unit;
+    }
+    return text == u"0";
+}
+
+}  // namespace
+
+std::uint16_t XeRegBase::GetLangId() {
+    if (pending_ != 0) {
+        language_ = GetUserDefaultLangId();
+        // The setting's bytes replace the language's bytes in little-endian order; a
+        // value of 1 byte replaces only the low byte, a failed read nothing.
+        std::array<std::uint8_t, 2> bytes = {static_cast<std::uint8_t>(language_ & 0xFF),
+                                             static_cast<std::uint8_t>(language_ >> 8)};
+        QueryValue(bytes.data(), static_cast<std::uint32_t>(bytes.size()),
+                   RegistryRoot::CurrentUser, kSettingsKey, kLangIdValue);
+        language_ = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+        pending_ = 0;
+    }
+    return language_;
+}
+
+std::uint32_t XeRegBase::QueryValue(std::uint8_t* buffer, std::uint32_t bufferSize,
+                                    RegistryRoot root, std::u16string_view keyPath,
+                                    std::u16string_view valueName) {
+    const std::optional<RegistryKey> key = RegistryKey::Open(root, keyPath);
+    if (!key) {
+        return 0;
+    }
+    std::uint32_t size = 0;
+    if (!key->QueryValue(valueName, nullptr, size)) {
+        return 0;
+    }
+    if (buffer == nullptr) {
+        return size;
+    }
+    if (bufferSize < size) {
+        return 0;
+    }
+    if (!key->QueryValue(valueName, buffer, size)) {
+        return 0;
+    }
+    return size;
+}
+
+int IsRunningOnWine() {
+    if (wineAnswer != WineUnknown) {
+        return wineAnswer;
+    }
+    wineAnswer = WineNo;
+    const std::optional<RegistryKey> key = RegistryKey::Open(RegistryRoot::ClassesRoot, kWineKey);
+    if (!key) {
+        return wineAnswer;
+    }
+    std::array<std::uint8_t, kWineVersionCapacity> version{};
+    std::uint32_t size = kWineVersionCapacity;
+    if (key->QueryValue(kWineVersionValue, version.data(), size) &&
+        !IsTextZero(version.data(), size)) {
+        wineAnswer = WineYes;
+    }
+    return wineAnswer;
+}
+
+void ResetWineAnswerForTesting() {
+    wineAnswer = WineUnknown;
+}

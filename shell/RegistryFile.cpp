@@ -1,0 +1,349 @@
+#include "shell/RegistryFile.h"
+
+#include <system_error>
+
+#include "platform/files.h"
+#include "platform/native_text.h"
+
+namespace {
+
+constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::uint32_t kReadChunk = 64u << 10;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// `text` as a whole: 1 to `maxDigits` hexadecimal digits.
+std::optional<std::uint32_t> ParseHex(std::string_view text, std::size_t maxDigits) {
+    if (text.empty() || text.size() > maxDigits) {
+        return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        const int digit = HexDigit(c);
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        value = (value << 4) | static_cast<std::uint32_t>(digit);
+    }
+    return value;
+}
+
+// Lines without their terminator; both LF and CR LF end a line.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        lines.push_back(line);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+std::u16string ToText(std::string_view utf8) {
+    std::u16string text;
+    platform::FromUtf8(utf8, text);  // the whole file was checked to be UTF-8
+    return text;
+}
+
+std::string ErrorText(int error) {
+    return std::generic_category().message(error);
+}
+
+void SetProblem(std::string* problem, std::string text) {
+    if (problem != nullptr) {
+        *problem = std::move(text);
+    }
+}
+
+}  // namespace
+
+class RegistryFileParser {
+  public:
+    explicit RegistryFileParser(std::string_view text) : lines_(SplitLines(text)) {}
+
+    std::optional<RegistryFile> Run(std::string* problem) {
+        for (index_ = 0; index_ < lines_.size(); ++index_) {
+            if (!ParseLine(Trim(lines_[index_]))) {
+                SetProblem(problem, "line " + std::to_string(index_ + 1) + ": " + problem_);
+                return std::nullopt;
+            }
+        }
+        return std::move(file_);
+    }
+
+  private:
+    bool ParseLine(std::string_view line) {
+        if (line.empty() || line.front() == ';') {
+            return true;
+        }
+        if (index_ == 0 && line == kHeader) {
+            return true;
+        }
+        if (line.front() == '[') {
+            return ParseKey(line);
+        }
+        if (line.front() == '"' || line.front() == '@') {
+            return ParseValue(line);
+        }
+        return Fail("neither a key, a value nor a comment");
+    }
+
+    // "[A\B\C]": the key and, implicitly, its parents A and A\B.
+    bool ParseKey(std::string_view line) {
+        if (line.size() < 2 || line.back() != ']') {
+            return Fail("a key line must end with ']'");
+        }
+        const std::string_view path = line.substr(1, line.size() - 2);
+        if (!path.empty() && path.front() == '-') {
+            return Fail("deleting a key has no meaning here");
+        }
+        const std::u16string folded = RegistryFile::FoldCase(ToText(path));
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = folded.find(u'\\', start);
+            if (end == start || start == folded.size()) {
+                return Fail("empty key name in the key path");
+            }
+            if (end == std::u16string::npos) {
+                break;
+            }
+            file_.keys_.try_emplace(folded.substr(0, end));
+            start = end + 1;
+        }
+        currentKey_ = &file_.keys_[folded];
+        return true;
+    }
+
+    // "Name"=data or @=data.
+    bool ParseValue(std::string_view line) {
+        std::string_view rest = line;
+        std::u16string name;
+        if (rest.front() == '@') {
+            rest.remove_prefix(1);
+        } else if (!ParseQuoted(rest, name)) {
+            return false;
+        }
+        rest = Trim(rest);
+        if (rest.empty() || rest.front() != '=') {
+            return Fail("missing '=' after the value name");
+        }
+        if (currentKey_ == nullptr) {
+            return Fail("a value before the first key");
+        }
+        RegistryBytes bytes;
+        if (!ParseData(Trim(rest.substr(1)), bytes)) {
+            return false;
+        }
+        currentKey_->insert_or_assign(RegistryFile::FoldCase(name), std::move(bytes));
+        return true;
+    }
+
+    // A quoted text at the start of `rest` with the escapes \" and \\; `rest` keeps
+    // what follows the closing quote.
+    bool ParseQuoted(std::string_view& rest, std::u16string& text) {
+        std::string raw;
+        for (std::size_t i = 1; i < rest.size(); ++i) {
+            const char c = rest[i];
+            if (c == '"') {
+                text = ToText(raw);
+                rest.remove_prefix(i + 1);
+                return true;
+            }
+            if (c == '\\') {
+                if (i + 1 == rest.size() || (rest[i + 1] != '\\' && rest[i + 1] != '"')) {
+                    return Fail("unknown escape in a quoted text");
+                }
+                ++i;
+            }
+            raw += rest[i];
+        }
+        return Fail("missing closing quote");
+    }
+
+    bool ParseData(std::string_view data, RegistryBytes& bytes) {
+        if (!data.empty() && data.front() == '"') {
+            std::u16string text;
+            if (!ParseQuoted(data, text)) {
+                return false;
+            }
+            if (!Trim(data).empty()) {
+                return Fail("text after the closing quote");
+            }
+            // The registry keeps a text as UTF-16LE with its terminating zero character.
+            for (const char16_t unit : text) {
+                bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+                bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+            }
+            bytes.push_back(0);
+            bytes.push_back(0);
+            return true;
+        }
+        if (data.starts_with("dword:")) {
+            const std::optional<std::uint32_t> value = ParseHex(data.substr(6), 8);
+            if (!value) {
+                return Fail("a dword needs 1 to 8 hexadecimal digits");
+            }
+            for (int shift = 0; shift < 32; shift += 8) {
+                bytes.push_back(static_cast<std::uint8_t>(*value >> shift));
+            }
+            return true;
+        }
+        if (data.starts_with("hex:")) {
+            return ParseHexList(data.substr(4), bytes);
+        }
+        if (data.starts_with("hex(")) {
+            const std::size_t close = data.find("):");
+            if (close == std::string_view::npos || !ParseHex(data.substr(4, close - 4), 8)) {
+                return Fail("hex(N): needs a hexadecimal type number");
+            }
+            // The type is not examined by any reader; only the bytes count.
+            return ParseHexList(data.substr(close + 2), bytes);
+        }
+        return Fail("unknown kind of value data");
+    }
+
+    // Comma-separated bytes of one or two hexadecimal digits; a line that ends with
+    // '\' continues on the next line.
+    bool ParseHexList(std::string_view first, RegistryBytes& bytes) {
+        std::string list(first);
+        while (!list.empty() && list.back() == '\\') {
+            list.pop_back();
+            if (index_ + 1 == lines_.size()) {
+                return Fail("the byte list continues past the end of the file");
+            }
+            ++index_;
+            list += Trim(lines_[index_]);
+        }
+        std::string_view rest = Trim(list);
+        while (!rest.empty()) {
+            const std::size_t comma = rest.find(',');
+            const std::optional<std::uint32_t> byte = ParseHex(Trim(rest.substr(0, comma)), 2);
+            if (!byte) {
+                return Fail("a byte needs one or two hexadecimal digits");
+            }
+            bytes.push_back(static_cast<std::uint8_t>(*byte));
+            if (comma == std::string_view::npos) {
+                break;
+            }
+            rest.remove_prefix(comma + 1);
+            if (Trim(rest).empty()) {
+                return Fail("a byte list ends with a comma");
+            }
+        }
+        return true;
+    }
+
+    bool Fail(std::string what) {
+        problem_ = std::move(what);
+        return false;
+    }
+
+    std::vector<std::string_view> lines_;
+    std::size_t index_ = 0;
+    RegistryFile file_;
+    RegistryValues* currentKey_ = nullptr;
+    std::string problem_;
+};
+
+std::optional<RegistryFile> RegistryFile::Parse(std::string_view text, std::string* problem) {
+    if (text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    std::u16string check;
+    if (!platform::FromUtf8(text, check)) {
+        SetProblem(problem, "the file is not UTF-8");
+        return std::nullopt;
+    }
+    return RegistryFileParser(text).Run(problem);
+}
+
+std::optional<RegistryFile> RegistryFile::Load(const std::u16string& path, std::string* problem) {
+    const platform::Handle handle = platform::OpenFile(
+        path, platform::kGenericRead, platform::kShareRead, platform::kOpenExisting, 0);
+    if (handle == platform::kInvalidHandle) {
+        SetProblem(problem, "cannot open the file (" + ErrorText(platform::LastError()) + ")");
+        return std::nullopt;
+    }
+    std::string text;
+    std::vector<char> chunk(kReadChunk);
+    bool readAll = false;
+    for (;;) {
+        std::uint32_t done = 0;
+        if (!platform::ReadFile(handle, chunk.data(), kReadChunk, done)) {
+            SetProblem(problem, "cannot read the file (" + ErrorText(platform::LastError()) + ")");
+            break;
+        }
+        text.append(chunk.data(), done);
+        if (text.size() > kMaxFileSize) {
+            SetProblem(problem, "the file is too large");
+            break;
+        }
+        if (done < kReadChunk) {
+            readAll = true;
+            break;
+        }
+    }
+    platform::CloseFile(handle);
+    if (!readAll) {
+        return std::nullopt;
+    }
+    return Parse(text, problem);
+}
+
+const RegistryValues* RegistryFile::FindKey(std::u16string_view keyPath) const {
+    const auto key = keys_.find(FoldCase(keyPath));
+    return key == keys_.end() ? nullptr : &key->second;
+}
+
+const RegistryBytes* RegistryFile::FindValue(std::u16string_view keyPath,
+                                             std::u16string_view valueName) const {
+    const RegistryValues* values = FindKey(keyPath);
+    if (values == nullptr) {
+        return nullptr;
+    }
+    const auto value = values->find(FoldCase(valueName));
+    return value == values->end() ? nullptr : &value->second;
+}
+
+std::u16string RegistryFile::FoldCase(std::u16string_view text) {
+    std::u16string folded(text);
+    for (char16_t& unit : folded) {
+        if (unit >= u'A' && unit <= u'Z') {
+            unit = static_cast<char16_t>(unit + (u'a' - u'A'));
+        }
+    }
+    return folded;
+}

@@ -1,0 +1,95 @@
+#include "shell/RegistryStore.h"
+
+#include <cstring>
+
+#include "platform/environment.h"
+#include "storage/XeException.h"
+
+namespace {
+
+// The variable's value when it is set and not empty.
+std::optional<std::u16string> NonEmptyVariable(std::u16string_view name) {
+    std::optional<std::u16string> value = platform::GetEnvironmentVariable(name);
+    if (value && value->empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::u16string Join(std::u16string folder, std::u16string_view name) {
+    if (!folder.empty() && folder.back() != u'/') {
+        folder += u'/';
+    }
+    return folder += name;
+}
+
+}  // namespace
+
+std::u16string_view RegistryRootName(RegistryRoot root) {
+    return root == RegistryRoot::CurrentUser ? u"HKEY_CURRENT_USER" : u"HKEY_CLASSES_ROOT";
+}
+
+std::u16string RegistryFolder() {
+    if (std::optional<std::u16string> folder = NonEmptyVariable(kRegistryFolderVariable)) {
+        return *folder;
+    }
+    // The base directory rules: XDG_CONFIG_HOME counts only when it is absolute.
+    std::optional<std::u16string> config = NonEmptyVariable(u"XDG_CONFIG_HOME");
+    if (!config || config->front() != u'/') {
+        const std::optional<std::u16string> home = NonEmptyVariable(u"HOME");
+        if (!home) {
+            return {};
+        }
+        config = Join(*home, u".config");
+    }
+    return Join(*config, kRegistryVendorFolder);
+}
+
+std::u16string RegistryFilePath(RegistryRoot root) {
+    const std::u16string folder = RegistryFolder();
+    if (folder.empty()) {
+        return {};
+    }
+    return Join(folder, std::u16string(RegistryRootName(root)) + u".reg");
+}
+
+std::optional<RegistryKey> RegistryKey::Open(RegistryRoot root, std::u16string_view keyPath) {
+    const std::u16string path = RegistryFilePath(root);
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    std::string problem;
+    const std::optional<RegistryFile> file = RegistryFile::Load(path, &problem);
+    if (!file) {
+        // Settings are optional and never reported to the user; a developer may ask.
+        TraceMessage(u"settings file %s not used: %hs\n", path, problem);
+        return std::nullopt;
+    }
+    const RegistryValues* values = file->FindKey(keyPath);
+    if (values == nullptr) {
+        return std::nullopt;
+    }
+    return RegistryKey(*values);
+}
+
+bool RegistryKey::QueryValue(std::u16string_view valueName, std::uint8_t* data,
+                             std::uint32_t& size) const {
+    const auto value = values_.find(RegistryFile::FoldCase(valueName));
+    if (value == values_.end()) {
+        return false;
+    }
+    const auto valueSize = static_cast<std::uint32_t>(value->second.size());
+    if (data == nullptr) {
+        size = valueSize;
+        return true;
+    }
+    if (size < valueSize) {
+        size = valueSize;
+        return false;
+    }
+    if (valueSize != 0) {
+        std::memcpy(data, value->second.data(), valueSize);
+    }
+    size = valueSize;
+    return true;
+}

@@ -1,0 +1,88 @@
+#include "shell/Startup.h"
+
+#include <memory>
+#include <optional>
+
+#include "platform/environment.h"
+#include "platform/native_text.h"
+#include "shell/MessageText.h"
+#include "shell/RegBase.h"
+#include "shell/ResourceLibrary.h"
+#include "shell/UserLanguage.h"
+#include "storage/UtilFile.h"
+
+namespace {
+
+std::string VersionProblem(const std::optional<std::u16string>& version) {
+    if (!version) {
+        return "it has no version text (text 1)";
+    }
+    return "its version text is \"" + platform::ToUtf8(*version) + "\", not \"" +
+           platform::ToUtf8(kLibraryVersion) + "\"";
+}
+
+}  // namespace
+
+std::u16string GetProgramFolder() {
+    const std::optional<std::u16string> path = platform::GetModulePath();
+    if (!path) {
+        return {};
+    }
+    return GetPathFolder(*path, false);
+}
+
+std::u16string LanguageLibraryPath(const std::u16string& programFolder, unsigned id,
+                                   std::u16string_view libraryName) {
+    std::u16string path = programFolder;
+    path += u"LangId/";
+    for (const char c : std::to_string(id)) {
+        path += static_cast<char16_t>(c);
+    }
+    path += u'/';
+    path += libraryName;
+    return path;
+}
+
+StartupResult LoadLanguage(std::u16string_view libraryName) {
+    return LoadLanguage(libraryName, GetProgramFolder());
+}
+
+StartupResult LoadLanguage(std::u16string_view libraryName, const std::u16string& programFolder) {
+    StartupResult result;
+    auto fail = [&result](StartupStatus status, std::u16string_view message, std::string detail) {
+        result.status = status;
+        result.message = message;
+        result.detail = std::move(detail);
+        return result;
+    };
+    if (programFolder.empty()) {
+        // Without its own folder the program would look for its library relative to
+        // wherever it was started; it looks nowhere instead.
+        return fail(StartupStatus::CannotLoadLibrary, kCannotLoadLibraryText,
+                    "the program's own folder cannot be found");
+    }
+    result.languageId = XeRegBase().GetLangId();
+    result.libraryPath = LanguageLibraryPath(programFolder, result.languageId, libraryName);
+    const std::string shownPath = platform::ToUtf8(result.libraryPath);
+
+    std::string problem;
+    std::optional<ResourceLibrary> library = ResourceLibrary::Load(result.libraryPath, &problem);
+    if (!library) {
+        // The library's own problem text usually names the file already.
+        const bool named = problem.find(shownPath) != std::string::npos;
+        return fail(StartupStatus::CannotLoadLibrary, kCannotLoadLibraryText,
+                    named ? problem : shownPath + ": " + problem);
+    }
+    InstallMessageLibrary(std::make_shared<const ResourceLibrary>(std::move(*library)));
+
+    const std::optional<std::u16string> version = FindMessageText(kLibraryVersionMessage);
+    if (version != std::u16string_view(kLibraryVersion)) {
+        return fail(StartupStatus::WrongLibraryVersion, kWrongLibraryVersionText,
+                    shownPath + ": " + VersionProblem(version));
+    }
+
+    // The setting is read a second time, by a fresh settings object, for the locale.
+    SetLocaleForLanguage(XeRegBase().GetLangId());
+    result.status = StartupStatus::Ready;
+    return result;
+}
