@@ -45,7 +45,12 @@ private:
 
 using XeCRCFileTmpl32 = XeCRCFileTmpl<XeFile32>;
 
-enum CRCFileVerdict : int { CRCFileIntact = 0, CRCFileNotFramed = 1, CRCFileDamaged = 2 };
+enum CRCFileVerdict : int {
+    CRCFileIntact = 0,
+    CRCFileNotFramed = 1,
+    CRCFileDamaged = 2,
+    CRCFileUnreadable = 3,  // a seek or read failed: nothing can be said of the file
+};
 
 // Judges an open framed file without an open region by its trailer.
 int VerifyCRCFile(XeCRCFileTmpl32& file);

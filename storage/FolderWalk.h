@@ -1,0 +1,36 @@
+// Helpers shared by the folder-tree operations (internal to storage/).
+#pragma once
+
+#include <string>
+
+#include "platform/files.h"
+#include "storage/UtilFile.h"
+
+namespace folder_walk {
+
+// The path without trailing separators; the root keeps its one. A trailing separator
+// would make the platform follow a symbolic link at the last component.
+inline std::u16string WithoutTrailingSeparators(std::u16string path) {
+    while (path.size() > 1 && path.back() == kNativeSeparator) {
+        path.pop_back();
+    }
+    return path;
+}
+
+// path followed by one separator, unless it already ends with one.
+inline std::u16string WithSeparator(std::u16string path) {
+    if (path.empty() || path.back() != kNativeSeparator) {
+        path.push_back(kNativeSeparator);
+    }
+    return path;
+}
+
+// Whether path (without trailing separators) is a folder itself; a symbolic link to a
+// folder is not, so no walk ever enters one.
+inline bool IsRealFolder(const std::u16string& path) {
+    const std::uint32_t attributes = platform::GetFileAttributes(path);
+    return attributes != platform::kInvalidAttributes &&
+           (attributes & platform::kAttributeFolder) != 0;
+}
+
+}  // namespace folder_walk

@@ -1,0 +1,166 @@
+#include "support/platform_call_log.h"
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <type_traits>
+
+#include "platform/files.h"
+#include "platform/syscalls.h"
+
+namespace fs = std::filesystem;
+using platform::Call;
+using platform::sys::Table;
+
+namespace {
+
+std::vector<Call>& Log() {
+    static std::vector<Call> log;
+    return log;
+}
+
+// The table as it was when the log was installed; each hook records and passes on.
+Table& Saved() {
+    static Table saved;
+    return saved;
+}
+
+template <auto Member, Call Kind, typename Function>
+struct Hook;
+
+template <auto Member, Call Kind, typename Result, typename... Args>
+struct Hook<Member, Kind, Result (*)(Args...)> {
+    static Result Run(Args... args) {
+        Log().push_back(Kind);
+        return (Saved().*Member)(args...);
+    }
+};
+
+template <auto Member, Call Kind>
+void Install(Table& table) {
+    using Function = std::remove_reference_t<decltype(table.*Member)>;
+    table.*Member = &Hook<Member, Kind, Function>::Run;
+}
+
+}  // namespace
+
+PlatformCallLog::PlatformCallLog() {
+    Table& table = platform::sys::Current();
+    Saved() = table;
+    Log().clear();
+    Install<&Table::open, Call::Open>(table);
+    Install<&Table::close, Call::Close>(table);
+    Install<&Table::read, Call::Read>(table);
+    Install<&Table::write, Call::Write>(table);
+    Install<&Table::lseek, Call::Seek>(table);
+    Install<&Table::fstat, Call::FileStat>(table);
+    Install<&Table::lstat, Call::LinkStat>(table);
+    Install<&Table::ftruncate, Call::Truncate>(table);
+    Install<&Table::fsync, Call::Sync>(table);
+    Install<&Table::flock, Call::Lock>(table);
+    Install<&Table::unlink, Call::Unlink>(table);
+    Install<&Table::mkdir, Call::MakeFolder>(table);
+    Install<&Table::rmdir, Call::RemoveFolder>(table);
+    Install<&Table::renameNoReplace, Call::Rename>(table);
+    Install<&Table::opendirNoFollow, Call::OpenFolder>(table);
+    Install<&Table::readdir, Call::ReadFolder>(table);
+    Install<&Table::closedir, Call::CloseFolder>(table);
+    Install<&Table::getcwd, Call::CurrentFolder>(table);
+    Install<&Table::getenv, Call::Environment>(table);
+    Install<&Table::fchmod, Call::ChangeMode>(table);
+    Install<&Table::access, Call::Access>(table);
+    Install<&Table::readlink, Call::ReadLink>(table);
+    Install<&Table::symlink, Call::MakeLink>(table);
+    Install<&Table::getrandom, Call::Random>(table);
+    Install<&Table::spawn, Call::Spawn>(table);
+    Install<&Table::waitpid, Call::WaitChild>(table);
+    Install<&Table::kill, Call::Signal>(table);
+    Install<&Table::poll, Call::Poll>(table);
+}
+
+PlatformCallLog::~PlatformCallLog() {
+    platform::sys::Current() = Saved();
+}
+
+const std::vector<Call>& PlatformCallLog::Calls() const {
+    return Log();
+}
+
+void PlatformCallLog::Clear() {
+    Log().clear();
+}
+
+namespace {
+
+std::vector<std::size_t>& ReadSizes() {
+    static std::vector<std::size_t> sizes;
+    return sizes;
+}
+
+decltype(Table::read) gReadBefore = nullptr;
+
+ssize_t RecordRead(int fd, void* buffer, size_t count) {
+    ReadSizes().push_back(count);
+    return gReadBefore(fd, buffer, count);
+}
+
+decltype(Table::write) gWriteBefore = nullptr;
+std::size_t gWriteLimit = 0;
+
+ssize_t ShortWrite(int fd, const void* buffer, size_t count) {
+    return gWriteBefore(fd, buffer, count < gWriteLimit ? count : gWriteLimit);
+}
+
+}  // namespace
+
+ReadSizeLog::ReadSizeLog() {
+    ReadSizes().clear();
+    gReadBefore = platform::sys::Current().read;
+    platform::sys::Current().read = RecordRead;
+}
+
+ReadSizeLog::~ReadSizeLog() {
+    platform::sys::Current().read = gReadBefore;
+}
+
+const std::vector<std::size_t>& ReadSizeLog::Sizes() const {
+    return ReadSizes();
+}
+
+void ReadSizeLog::Clear() {
+    ReadSizes().clear();
+}
+
+ShortWrites::ShortWrites(std::size_t limit) {
+    gWriteLimit = limit;
+    gWriteBefore = platform::sys::Current().write;
+    platform::sys::Current().write = ShortWrite;
+}
+
+ShortWrites::~ShortWrites() {
+    platform::sys::Current().write = gWriteBefore;
+}
+
+std::vector<int> DescriptorsOpenIn(const fs::path& folder) {
+    std::vector<int> found;
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(folder, error);
+    const std::string prefix = real.string() + "/";
+    for (fs::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code linkError;
+        const std::string target = fs::read_symlink(it->path(), linkError).string();
+        if (!linkError && (target.rfind(prefix, 0) == 0 || target == real.string())) {
+            found.push_back(std::atoi(it->path().filename().c_str()));
+        }
+    }
+    return found;
+}
+
+std::size_t CloseDescriptorsOpenIn(const fs::path& folder) {
+    const std::vector<int> open = DescriptorsOpenIn(folder);
+    for (const int descriptor : open) {
+        platform::CloseFile(descriptor);
+    }
+    return open.size();
+}

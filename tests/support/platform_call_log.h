@@ -1,0 +1,51 @@
+// Records the kind of every operating-system call that reaches the platform layer's
+// table while an object of this class lives, so that a test can tell what the Nth
+// call of a clean run was (and so what a fault planned for call N hits). Also finds
+// descriptors that stay open on entries of a folder.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <vector>
+
+#include "platform/fault.h"
+
+class PlatformCallLog {
+  public:
+    PlatformCallLog();
+    // Puts the table back as it was.
+    ~PlatformCallLog();
+    PlatformCallLog(const PlatformCallLog&) = delete;
+    PlatformCallLog& operator=(const PlatformCallLog&) = delete;
+
+    // The calls in order since construction or the last Clear.
+    const std::vector<platform::Call>& Calls() const;
+    void Clear();
+};
+
+// Records the byte count of every read call that reaches the operating system.
+class ReadSizeLog {
+  public:
+    ReadSizeLog();
+    ~ReadSizeLog();
+    ReadSizeLog(const ReadSizeLog&) = delete;
+    ReadSizeLog& operator=(const ReadSizeLog&) = delete;
+
+    const std::vector<std::size_t>& Sizes() const;
+    void Clear();
+};
+
+// Makes every write call transfer at most `limit` bytes, as a pipe or a full disk may,
+// so that a fault planned for a later write lands in the middle of one platform write.
+class ShortWrites {
+  public:
+    explicit ShortWrites(std::size_t limit);
+    ~ShortWrites();
+    ShortWrites(const ShortWrites&) = delete;
+    ShortWrites& operator=(const ShortWrites&) = delete;
+};
+
+// Descriptors of this process open on an entry inside folder (by /proc/self/fd).
+std::vector<int> DescriptorsOpenIn(const std::filesystem::path& folder);
+// Closes them through the platform layer; returns how many there were.
+std::size_t CloseDescriptorsOpenIn(const std::filesystem::path& folder);
