@@ -139,15 +139,12 @@ const FaultCase kCases[] = {
         [](const fs::path& root) { WriteBytes(root / "folder" / "data.txt", "data"); },
         [](const TempFolder& temp) { return CanWriteToFolder(temp.U16("folder")); },
         // An open serves both the probe file (it matters) and the hold taken for a
-        // removal (it does not); a failed close of the probe file keeps its lock, so
-        // the probe cannot be deleted.
+        // removal (it does not); a close that reports a failure still releases the file.
         AllKindsBut({Call::Open, Call::Close}),
         {},
-        [](const TempFolder& temp, const TreeSnapshot& before, bool result) {
-            if (result) {
-                EXPECT_EQ(SnapshotTree(temp.Path()), before);
-            }
-            // Whatever a failure left behind, the next probe clears it.
+        [](const TempFolder& temp, const TreeSnapshot& before, bool) {
+            // A probe leaves nothing behind, whether it succeeds or fails.
+            EXPECT_EQ(SnapshotTree(temp.Path()), before);
             EXPECT_TRUE(CanWriteToFolder(temp.U16("folder")));
             EXPECT_EQ(SnapshotTree(temp.Path()), before);
         },

@@ -460,3 +460,36 @@ TEST(CanWriteToFolderTest, FoldersThatCannotBeProbed) {
 }
 
 }  // namespace
+
+// A folder that is there but cannot be opened or read must not list as empty: an empty
+// listing would pass for the truth (a conversion or a key repair would miss entries).
+TEST(ListFolderFailureTest, AFolderThatCannotBeReadIsAFailure) {
+    FaultGuard faults;
+    TempFolder temp;
+    WriteBytes(temp.Path() / "folder" / "a.txt", "a");
+    struct Case {
+        const char* name;
+        platform::Call call;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"its kind cannot be read", platform::Call::LinkStat, false},
+        {"it cannot be opened", platform::Call::OpenFolder, false},
+        {"its entries cannot be read", platform::Call::ReadFolder, false},
+        {"closing it fails", platform::Call::CloseFolder, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NameList folders;
+        NameList files;
+        platform::fault::Reset();
+        platform::fault::FailCalls(c.call, EIO, 1);
+        EXPECT_EQ(ListFolder(folders, files, temp.U16("folder") + u"/*"), c.listed);
+        platform::fault::Reset();
+        EXPECT_EQ(files, c.listed ? NameList{u"a.txt"} : NameList{});
+    }
+    NameList folders;
+    NameList files;
+    EXPECT_TRUE(ListFolder(folders, files, temp.U16("missing") + u"/*")) << "missing lists as empty";
+    EXPECT_TRUE(files.empty());
+}
