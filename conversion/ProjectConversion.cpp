@@ -1,0 +1,175 @@
+#include "conversion/ProjectConversion.h"
+
+#include "conversion/ErrorLines.h"
+#include "conversion/RecordTable.h"
+#include "conversion/VermutaRun.h"
+#include "platform/files.h"
+#include "shell/MessageNumbers.h"
+#include "storage/TreeCheck.h"
+#include "storage/XeException.h"
+
+namespace {
+
+[[noreturn]] void Fail(int line, unsigned number, const std::u16string& first,
+                       const std::u16string* second = nullptr) {
+    RaiseErrorAt(line, static_cast<int>(number), &first, second);
+}
+
+bool IsFile(const std::u16string& path) { return GetPathKind(path) == PathFile; }
+
+}  // namespace
+
+ProjectConversion::ProjectConversion(VermutaRun& log, std::u16string project)
+    : log_(log), project_(std::move(project)), ownerFolder_(JoinPath(project_, kOwnerFolder)) {}
+
+void ProjectConversion::CheckProjectFolder() {
+    if (GetPathKind(project_) != PathFolder) {
+        Fail(line::kNotAFolder, msg::kNotProject, project_);
+    }
+    if (IsFile(JoinPath(project_, kVersion5Marker))) {
+        // Already converted: not an error, the run ends with success.
+        const std::u16string text = FormatMessageText(msg::kAlreadyConverted, project_);
+        RaiseErrorText(-1, &text);
+    }
+    const std::u16string marker = JoinPath(project_, kVersion4Marker);
+    if (!IsFile(marker)) {
+        Fail(line::kNoVersion4Marker, msg::kNotProject, marker);
+    }
+}
+
+void ProjectConversion::LogStart() {
+    log_.AppendLogMessage(msg::kRunBegins);
+    log_.AppendLogLine(project_);
+}
+
+void ProjectConversion::CheckTreeIsWritable() {
+    if (const auto failure = CheckTreeWritable(project_)) {
+        Fail(failure->folderProbe ? line::kFolderProbe : line::kFileAccess, msg::kCannotAccess,
+             failure->path);
+    }
+}
+
+void ProjectConversion::TakeOwnerLock() {
+    if (GetPathKind(ownerFolder_) != PathFolder) {
+        Fail(line::kNoOwnerFolder, msg::kOwnerLocked, ownerFolder_);
+    }
+    if (!ownerLock_.Open(ownerFolder_, platform::kReadData, platform::kShareNone,
+                         platform::kOpenExisting, platform::kBackupSemantics)) {
+        Fail(line::kOwnerLocked, msg::kOwnerLocked, ownerFolder_);
+    }
+}
+
+void ProjectConversion::CollectFiles() {
+    const std::u16string broken = CollectStoreFiles(project_, files_);
+    if (!broken.empty()) {
+        // A short listing would leave files of version 4 behind a success. Nothing has
+        // been changed yet, so the undo is given nothing to do.
+        files_ = {};
+        Fail(line::kListing, msg::kCannotAccess, broken);
+    }
+    tableRenamed_.assign(files_.tables.size(), false);
+    indexRenamed_.assign(files_.indexes.size(), false);
+}
+
+void ProjectConversion::PatchRecordTables() {
+    for (const std::u16string& table : files_.tables) {
+        if (IsRecordTable(table)) {
+            PatchRecordTable(table);
+        }
+    }
+}
+
+void ProjectConversion::PatchRecordTable(const std::u16string& table) {
+    const std::u16string backup = WithSuffix(table, kBackupSuffix);
+    if (!platform::MoveFile(table, backup)) {
+        Fail(line::kBackupRename, msg::kRenameFailed, table, &backup);
+    }
+    if (!platform::CopyFile(backup, table, false)) {
+        Fail(line::kBackupCopy, msg::kCannotAccess, backup, &table);
+    }
+    openTable_ = std::make_unique<XeFile32>();
+    if (!openTable_->Open(table, platform::kGenericRead | platform::kGenericWrite,
+                          platform::kShareNone, platform::kOpenExisting,
+                          platform::kAttributeNormal)) {
+        Fail(line::kOpenTable, msg::kCannotAccess, table);
+    }
+    ::PatchRecordTable(table, *openTable_, WithSuffix(table, kIndexSuffix));
+    openTable_.reset();
+}
+
+void ProjectConversion::RenameTables() {
+    for (std::size_t i = 0; i < files_.tables.size(); ++i) {
+        const std::u16string& table = files_.tables[i];
+        const std::u16string renamed = WithSuffix(table, kTable5Suffix);
+        if (!platform::MoveFile(table, renamed)) {
+            Fail(line::kTableRename, msg::kRenameFailed, table, &renamed);
+        }
+        tableRenamed_[i] = true;
+    }
+}
+
+void ProjectConversion::RenameIndexes() {
+    for (std::size_t i = 0; i < files_.indexes.size(); ++i) {
+        const std::u16string& index = files_.indexes[i];
+        const std::u16string renamed = WithSuffix(index, kIndex5Suffix);
+        if (!platform::MoveFile(index, renamed)) {
+            Fail(line::kIndexRename, msg::kRenameFailed, index, &renamed);
+        }
+        indexRenamed_[i] = true;
+    }
+}
+
+void ProjectConversion::Commit() {
+    for (const std::u16string& table : files_.tables) {
+        const std::u16string backup = WithSuffix(table, kBackupSuffix);
+        // Any entry that may be there is tried: a backup left behind would stay for good.
+        if (IsRecordTable(table) && GetPathKind(backup) != PathMissing &&
+            !platform::DeleteFile(backup)) {
+            // The conversion stands; the user learns which leftover to remove.
+            log_.AppendLogMessage(msg::kCannotAccess);
+            log_.AppendLogLine(backup);
+        }
+    }
+    ReleaseOwnerLock();
+}
+
+void ProjectConversion::Undo() {
+    openTable_.reset();
+    for (std::size_t i = 0; i < files_.indexes.size(); ++i) {
+        if (indexRenamed_[i]) {
+            MoveBack(WithSuffix(files_.indexes[i], kIndex5Suffix), files_.indexes[i]);
+        }
+    }
+    for (std::size_t i = 0; i < files_.tables.size(); ++i) {
+        if (tableRenamed_[i]) {
+            MoveBack(WithSuffix(files_.tables[i], kTable5Suffix), files_.tables[i]);
+        }
+    }
+    RestoreFromBackups();
+    ReleaseOwnerLock();
+}
+
+void ProjectConversion::RestoreFromBackups() {
+    for (const std::u16string& table : files_.tables) {
+        const std::u16string backup = WithSuffix(table, kBackupSuffix);
+        if (IsRecordTable(table) && IsFile(backup)) {
+            // The table is the patched copy, or missing when the copy failed.
+            platform::DeleteFile(table);
+            MoveBack(backup, table);
+        }
+    }
+}
+
+void ProjectConversion::MoveBack(const std::u16string& from, const std::u16string& to) {
+    if (!platform::MoveFile(from, to)) {
+        // The undo goes on; the user learns which file kept its new state.
+        log_.AppendLogMessage(msg::kCannotAccess);
+        log_.AppendLogLine(from);
+    }
+}
+
+void ProjectConversion::ReleaseOwnerLock() {
+    if (ownerLock_.IsOpen()) {
+        ownerLock_.Close();
+    }
+}

@@ -1,0 +1,48 @@
+// The state and the steps of one conversion; VermutaRun::ConvertProject runs them in
+// order and undoes them on failure.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conversion/StoreFiles.h"
+#include "storage/File32.h"
+
+class VermutaRun;
+
+class ProjectConversion {
+public:
+    ProjectConversion(VermutaRun& log, std::u16string project);
+
+    // Each step raises CXeMiscException when it fails.
+    void CheckProjectFolder();
+    void LogStart();
+    void CheckTreeIsWritable();
+    void TakeOwnerLock();
+    void CollectFiles();
+    void PatchRecordTables();  // phase A
+    void RenameTables();       // phase B
+    void RenameIndexes();      // phase C
+
+    // After success: deletes the backups and releases the lock.
+    void Commit();
+    // After a failure: brings every file the run touched back to its state before the run.
+    void Undo();
+
+private:
+    void PatchRecordTable(const std::u16string& table);
+    void RestoreFromBackups();
+    void MoveBack(const std::u16string& from, const std::u16string& to);
+    void ReleaseOwnerLock();
+
+    VermutaRun& log_;
+    const std::u16string project_;
+    const std::u16string ownerFolder_;
+    XeFile32 ownerLock_;
+    StoreFiles files_;
+    // Which renames of phases B and C this run made: only those are taken back.
+    std::vector<bool> tableRenamed_;
+    std::vector<bool> indexRenamed_;
+    std::unique_ptr<XeFile32> openTable_;
+};

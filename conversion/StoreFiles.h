@@ -1,0 +1,30 @@
+// The file names of a version-4 store and what they become in version 5.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "storage/UtilFile.h"
+
+inline constexpr char16_t kTableSuffix[] = u".vhtb";
+inline constexpr char16_t kIndexSuffix[] = u".vhix";
+inline constexpr char16_t kTable5Suffix[] = u".vhpt";
+inline constexpr char16_t kIndex5Suffix[] = u".vhpi";
+inline constexpr char16_t kBackupSuffix[] = u".vhod";
+inline constexpr char16_t kVersion4Marker[] = u"0.vhtb";
+inline constexpr char16_t kVersion5Marker[] = u"0.vhpt";
+inline constexpr char16_t kOwnerFolder[] = u".own";
+
+// Tables whose path ends in 4.vhtb or 5.vhtb hold versioned records (also 14.vhtb).
+bool IsRecordTable(std::u16string_view path);
+// The path without its 5-character extension, followed by `suffix`.
+std::u16string WithSuffix(std::u16string_view path, std::u16string_view suffix);
+
+struct StoreFiles {
+    NameList tables;   // every *.vhtb of the tree, in pre-order
+    NameList indexes;  // every *.vhix of the tree, in pre-order
+};
+
+// Collects the tables and indexes below folder, a folder's own files before those of
+// its subfolders. Returns the folder that could not be listed whole, or empty.
+std::u16string CollectStoreFiles(const std::u16string& folder, StoreFiles& files);

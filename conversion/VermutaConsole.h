@@ -1,0 +1,13 @@
+// The converter without a window: its log lines go to the standard output.
+#pragma once
+
+#include "conversion/VermutaRun.h"
+
+class VermutaConsole : public VermutaRun {
+public:
+    // Each line carries the "> " prefix that the dialog's log shows.
+    void AppendLogLine(const std::u16string& text) override;
+
+    // Converts path and logs the verdict; returns the process's exit status.
+    int Run(const std::u16string& path);
+};

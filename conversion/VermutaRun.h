@@ -1,0 +1,19 @@
+// The converter's run, free of any window: the dialog and the console mode derive from
+// it and decide where the log lines go.
+#pragma once
+
+#include <string>
+
+class VermutaRun {
+public:
+    virtual ~VermutaRun() = default;
+
+    // Adds one line to the log.
+    virtual void AppendLogLine(const std::u16string& text) = 0;
+    // Adds the text of a message as one line; a text the library lacks gives an empty line.
+    virtual void AppendLogMessage(unsigned number);
+    // Converts the version-4 project at path to version 5 in place, as one transaction.
+    // Returns 1 on success (also when it was converted already), 0 after a failure that
+    // was logged and undone.
+    virtual int ConvertProject(const std::u16string& path);
+};

@@ -1,0 +1,75 @@
+#include "shell/ConsoleMode.h"
+
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/native_text.h"
+
+namespace {
+
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto fold = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? c + 32 : c; };
+        if (fold(a[i]) != fold(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Bytes for the terminal: names keep the bytes they have on disk.
+std::string ForOutput(std::u16string_view text) {
+    std::string bytes;
+    return platform::ToNative(text, bytes) ? bytes : platform::ToUtf8(text);
+}
+
+}  // namespace
+
+ConsoleArguments ParseConsoleArguments(int argc, const char* const* argv, bool allowDesktop) {
+    ConsoleArguments result;
+    bool havePath = false;
+    for (int i = 1; i < argc; ++i) {
+        std::u16string argument = platform::FromNative(argv[i]);
+        if (argument.empty() || argument[0] != u'-') {
+            if (havePath) {
+                return result;  // a second path would be silently ignored: refuse instead
+            }
+            result.path = std::move(argument);
+            havePath = true;
+            continue;
+        }
+        std::u16string_view name(argument);
+        name.remove_prefix(name.starts_with(u"--") ? 2 : 1);
+        if (EqualsNoCase(name, u"console")) {
+            result.console = true;
+        } else if (allowDesktop && name.size() >= 7 &&
+                   EqualsNoCase(name.substr(0, 7), u"desktop")) {
+            result.desktop = true;
+        } else {
+            return result;
+        }
+    }
+    result.valid = havePath;
+    return result;
+}
+
+void WriteConsoleLogLine(std::u16string_view prefix, std::u16string_view text) {
+    std::u16string line(prefix);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            continue;
+        }
+        line += text[i];
+    }
+    line += u'\n';
+    platform::WriteStandardOutput(ForOutput(line));
+}
+
+void WriteConsoleError(std::u16string_view text) {
+    std::u16string line(text);
+    line += u'\n';
+    platform::WriteStandardError(ForOutput(line));
+}

@@ -1,0 +1,28 @@
+// What the dialog programs share when they run without a window: the command line
+// and the output of log lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct ConsoleArguments {
+    bool valid = false;    // false: print the usage and end with status 2
+    bool console = false;  // --console
+    bool desktop = false;  // --desktop (the recovery tool only)
+    std::u16string path;
+};
+
+// Reads `--console [--desktop] P`. A switch begins with '-' or '--'; a leading '/' begins
+// a path. The desktop switch counts when its first seven letters read "desktop" in any case.
+ConsoleArguments ParseConsoleArguments(int argc, const char* const* argv, bool allowDesktop);
+
+// Writes one log line to the standard output: prefix and text in UTF-8, with each
+// CR LF inside the text printed as a line feed, then a line feed.
+void WriteConsoleLogLine(std::u16string_view prefix, std::u16string_view text);
+// Writes a text and a line feed to the standard error stream.
+void WriteConsoleError(std::u16string_view text);
+
+// Exit statuses of a console run.
+inline constexpr int kExitSucceeded = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;

@@ -1,0 +1,43 @@
+// What the converter's tests share: texts for the messages the run logs, a run that
+// records its log, and checks of converted tables.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "conversion/VermutaRun.h"
+#include "support/message_fixture.h"
+#include "support/tree_snapshot.h"
+#include "tools/fixtures/StoreBuilder.h"
+
+// Installs short texts for the messages of the run, so a test can tell each message
+// in a log line.
+class ConversionMessages : public ScopedTestMessages {
+public:
+    ConversionMessages()
+        : ScopedTestMessages({{250, u"T250"}, {251, u"T251"}, {253, u"T253"},
+                              {256, u"T256 %hs(%d)"}, {257, u"T257"}, {258, u"T258"},
+                              {259, u"T259"}, {300, u"T300"}, {301, u"T301"}, {302, u"T302"},
+                              {305, u"T305 %s"}}) {}
+};
+
+class RecordingRun : public VermutaRun {
+public:
+    void AppendLogLine(const std::u16string& text) override { lines.push_back(text); }
+    std::vector<std::u16string> lines;
+};
+
+// The error report the run logs for `line`, message `number` and its arguments
+// (with the texts that are installed).
+std::u16string ErrorReport(int line, unsigned number, const std::vector<std::u16string>& paths);
+
+// Whether every non-empty record of the table, walked through its index, has version 5
+// and a CRC-16 over its bytes 2 to L-1; `problem` says where not.
+bool IsVersion5Table(const fixtures::Bytes& table, const fixtures::Bytes& index,
+                     std::string* problem = nullptr);
+
+// Whether `after` is `before` converted: every .vhtb and .vhix under its new name, the
+// record tables (…4.vhtb, …5.vhtb) at version 5 with only their CRC and version bytes
+// changed, everything else byte for byte, and no .vhod left. `problem` says what differs.
+bool IsConversionOf(const TreeSnapshot& before, const TreeSnapshot& after, std::string& problem);

@@ -1,0 +1,72 @@
+// Each operating-system call of a small conversion fails in turn. Whatever call fails,
+// the run reports it and leaves the project exactly as it was, or, when the failure
+// comes after the last rename, converted.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "conversion_fixture.h"
+#include "platform/fault.h"
+#include "support/fault_guard.h"
+#include "support/temp_folder.h"
+#include "support/tree_snapshot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsErrorReport(const std::u16string& line) {
+    return line.starts_with(u"Error:VermutaDlg(") || line.starts_with(u"T256");
+}
+
+TEST(ConvertFaultsTest, EveryFailingCallLeavesTheProjectWholeOrConverted) {
+    FaultGuard guard;
+    ConversionMessages messages;
+    TempFolder folder;
+    const fs::path project = folder.Path() / "Small.mdpj";
+    fixtures::MakeVersion4Project(project, 6);
+    const TreeSnapshot original = SnapshotTree(project);
+    const std::u16string path = ToU16(project);
+
+    const std::int64_t calls = CountPlatformCalls([&] {
+        RecordingRun run;
+        ASSERT_EQ(run.ConvertProject(path), 1);
+    });
+    std::string converted;
+    ASSERT_TRUE(IsConversionOf(original, SnapshotTree(project), converted)) << converted;
+
+    int failures = 0;
+    for (std::int64_t nth = 1; nth <= calls; ++nth) {
+        SCOPED_TRACE("failing call " + std::to_string(nth));
+        fs::remove_all(project);
+        fixtures::MakeVersion4Project(project, 6);
+        RecordingRun run;
+        platform::fault::Reset();
+        platform::fault::FailNthCall(nth, EIO);
+        const int result = run.ConvertProject(path);
+        platform::fault::Reset();
+        const TreeSnapshot after = SnapshotTree(project);
+
+        if (result == 0) {
+            ++failures;
+            ASSERT_FALSE(run.lines.empty());
+            EXPECT_TRUE(IsErrorReport(run.lines.back())) << "the failure is reported last";
+            EXPECT_EQ(after, original) << "a failed run changes nothing";
+            continue;
+        }
+        std::string problem;
+        TreeSnapshot withoutLeftover = after;
+        // A backup whose deletion failed after the commit is named in the log.
+        for (std::size_t i = 2; i + 1 < run.lines.size(); i += 2) {
+            EXPECT_EQ(run.lines[i], u"T251");
+            const std::u16string leftover = run.lines[i + 1];
+            const fs::path relative = fs::path(leftover).lexically_relative(project);
+            EXPECT_TRUE(relative.string().ends_with(".vhod")) << relative;
+            withoutLeftover.erase(relative.generic_string());
+        }
+        EXPECT_TRUE(IsConversionOf(original, withoutLeftover, problem)) << problem;
+    }
+    EXPECT_GT(failures, calls / 2) << "most calls matter to the run";
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// The conversion run: its checks, the transaction, its log, and what each failure
+// leaves behind (always the project as it was).
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "conversion_fixture.h"
+#include "platform/fault.h"
+#include "storage/File32.h"
+#include "support/fault_guard.h"
+#include "support/temp_folder.h"
+#include "support/tree_snapshot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::Bytes;
+
+class ConvertProjectTest : public ::testing::Test {
+protected:
+    ConvertProjectTest() { fixtures::MakeVersion4Project(project(), 40); }
+
+    fs::path project() const { return folder_.Path() / "Notes.mdpj"; }
+    std::u16string P(std::string_view relative = {}) const {
+        return relative.empty() ? ToU16(project()) : ToU16(project() / relative);
+    }
+    int Convert(const std::u16string& path) { return run_.ConvertProject(path); }
+    int Convert() { return Convert(P()); }
+
+    // The run failed with `report` logged after its start lines, and left P as it was.
+    void ExpectFailedUnchanged(const TreeSnapshot& before, const std::u16string& report) {
+        EXPECT_EQ(run_.lines, (std::vector<std::u16string>{u"T300", P(), report}));
+        EXPECT_EQ(SnapshotTree(project()), before);
+    }
+
+    TempFolder folder_;
+    ConversionMessages messages_;
+    RecordingRun run_;
+};
+
+TEST_F(ConvertProjectTest, ConvertsTheWholeTreeAndLogsItsStart) {
+    const TreeSnapshot before = SnapshotTree(project());
+    ASSERT_EQ(Convert(), 1);
+    EXPECT_EQ(run_.lines, (std::vector<std::u16string>{u"T300", P()}));
+    std::string problem;
+    EXPECT_TRUE(IsConversionOf(before, SnapshotTree(project()), problem)) << problem;
+}
+
+TEST_F(ConvertProjectTest, ConvertedProjectIsReportedAndLeftAlone) {
+    ASSERT_EQ(Convert(), 1);
+    const TreeSnapshot converted = SnapshotTree(project());
+    run_.lines.clear();
+    EXPECT_EQ(Convert(), 1);
+    EXPECT_EQ(run_.lines, (std::vector<std::u16string>{u"T305 " + P()}));
+    EXPECT_EQ(SnapshotTree(project()), converted);
+}
+
+TEST_F(ConvertProjectTest, PathsThatAreNoVersion4ProjectAreRefused) {
+    fixtures::WriteFile(folder_.Path() / "file.mdpj", Bytes(3, 1));
+    fs::create_directories(folder_.Path() / "Empty.mdpj");
+    struct Case {
+        const char* name;
+        std::u16string path;
+        std::u16string report;
+    };
+    const Case cases[] = {
+        {"missing", folder_.U16("Missing.mdpj"),
+         ErrorReport(534, 253, {folder_.U16("Missing.mdpj")})},
+        {"a file", folder_.U16("file.mdpj"), ErrorReport(534, 253, {folder_.U16("file.mdpj")})},
+        {"empty path", u"", ErrorReport(534, 253, {u""})},
+        {"no marker", folder_.U16("Empty.mdpj"),
+         ErrorReport(529, 253, {folder_.U16("Empty.mdpj/0.vhtb")})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TreeSnapshot before = SnapshotTree(folder_.Path());
+        run_.lines.clear();
+        EXPECT_EQ(Convert(c.path), 0);
+        EXPECT_EQ(run_.lines, std::vector<std::u16string>{c.report});
+        EXPECT_EQ(SnapshotTree(folder_.Path()), before);
+    }
+}
+
+TEST_F(ConvertProjectTest, Version5MarkerThatIsAFolderDoesNotStopTheRun) {
+    fs::create_directories(project() / "0.vhpt");
+    const TreeSnapshot before = SnapshotTree(project());
+    // The folder stands where table 0 goes, so the run fails at that rename, and undoes.
+    EXPECT_EQ(Convert(), 0);
+    ASSERT_GE(run_.lines.size(), 3u);
+    EXPECT_EQ(run_.lines[0], u"T300");
+    EXPECT_EQ(run_.lines[2], ErrorReport(691, 258, {P("0.vhtb"), P("0.vhpt")}));
+    EXPECT_EQ(SnapshotTree(project()), before);
+}
+
+TEST_F(ConvertProjectTest, ReadOnlyFileAnywhereStopsBeforeTheLock) {
+    for (const char* file : {".own/$0$.k", "notes/7.vhix", "media/cover.png"}) {
+        SCOPED_TRACE(file);
+        SetReadOnly(project() / file, true);
+        const TreeSnapshot before = SnapshotTree(project());
+        run_.lines.clear();
+        EXPECT_EQ(Convert(), 0);
+        ExpectFailedUnchanged(before, ErrorReport(169, 251, {P(file)}));
+        SetReadOnly(project() / file, false);
+    }
+}
+
+TEST_F(ConvertProjectTest, OwnerFolderMissingOrHeldElsewhere) {
+    {
+        SCOPED_TRACE("held by another program");
+        XeFile32 holder;
+        ASSERT_TRUE(holder.Open(P(".own"), platform::kReadData, platform::kShareNone,
+                                platform::kOpenExisting, platform::kBackupSemantics));
+        const TreeSnapshot before = SnapshotTree(project());
+        EXPECT_EQ(Convert(), 0);
+        ExpectFailedUnchanged(before, ErrorReport(566, 257, {P(".own")}));
+    }
+    {
+        SCOPED_TRACE("missing");
+        fs::remove_all(project() / ".own");
+        const TreeSnapshot before = SnapshotTree(project());
+        run_.lines.clear();
+        EXPECT_EQ(Convert(), 0);
+        ExpectFailedUnchanged(before, ErrorReport(551, 257, {P(".own")}));
+    }
+}
+
+TEST_F(ConvertProjectTest, ProjectWithoutRecordTablesIsConvertedByRenames) {
+    fs::remove_all(project());
+    fixtures::WriteFile(project() / "0.vhtb", fixtures::MakeBytes(100, 1));
+    fixtures::WriteFile(project() / "0.vhix", fixtures::MakeIndex(0, {100}));
+    fixtures::WriteFile(project() / "sub" / "7.VHTB", fixtures::MakeBytes(10, 2));
+    fixtures::WriteFile(project() / "sub" / "lonely.vhix", fixtures::MakeIndex(0, {}));
+    fs::create_directories(project() / ".own");
+    const TreeSnapshot before = SnapshotTree(project());
+    ASSERT_EQ(Convert(), 1);
+    const TreeSnapshot after = SnapshotTree(project());
+    std::string problem;
+    EXPECT_TRUE(IsConversionOf(before, after, problem)) << problem;
+    EXPECT_EQ(after.count("sub/7.vhpt"), 1u) << "the stem keeps its case, the suffix is new";
+}
+
+TEST_F(ConvertProjectTest, UpperCaseRecordTableIsPatched) {
+    // The index keeps its name: a record table's index is its stem + ".vhix".
+    fs::rename(project() / "4.vhtb", project() / "4.VHTB");
+    const TreeSnapshot before = SnapshotTree(project());
+    ASSERT_EQ(Convert(), 1);
+    const TreeSnapshot after = SnapshotTree(project());
+    ASSERT_EQ(after.count("4.vhpt"), 1u);
+    EXPECT_NE(after.at("4.vhpt").bytes, before.at("4.VHTB").bytes);
+    std::string problem;
+    EXPECT_TRUE(IsVersion5Table(Bytes(after.at("4.vhpt").bytes.begin(), after.at("4.vhpt").bytes.end()),
+                                Bytes(before.at("4.vhix").bytes.begin(), before.at("4.vhix").bytes.end()),
+                                &problem))
+        << problem;
+}
+
+// A damaged record in the first, second or third record table (in collection order:
+// 4, notes/14, notes/archive/105) fails phase A; every table is restored.
+TEST_F(ConvertProjectTest, FailureWhilePatchingRestoresEveryTable) {
+    const fs::path tables[] = {"4.vhtb", "notes/14.vhtb", "notes/archive/105.vhtb"};
+    for (const fs::path& table : tables) {
+        SCOPED_TRACE(table.string());
+        fs::remove_all(project());
+        fixtures::MakeVersion4Project(project(), 40);
+        Bytes bytes = fixtures::ReadFile(project() / table);
+        const Bytes index = fixtures::ReadFile(project() / fs::path(table).replace_extension(".vhix"));
+        const std::size_t lastRecordStart = static_cast<std::size_t>(
+            index[index.size() - 28] | index[index.size() - 27] << 8 | index[index.size() - 26] << 16);
+        bytes.at(lastRecordStart + 38) = 9;
+        fixtures::WriteFile(project() / table, bytes);
+        const TreeSnapshot before = SnapshotTree(project());
+        run_.lines.clear();
+        EXPECT_EQ(Convert(), 0);
+        ExpectFailedUnchanged(before, ErrorReport(646, 250, {ToU16(project() / table)}));
+    }
+}
+
+TEST_F(ConvertProjectTest, StaleBackupFailsTheBackupRenameAndReplacesTheTable) {
+    const Bytes stale = fixtures::MakeBytes(77, 5);
+    fixtures::WriteFile(project() / "notes" / "14.vhod", stale);
+    const TreeSnapshot before = SnapshotTree(project());
+    EXPECT_EQ(Convert(), 0);
+    EXPECT_EQ(run_.lines.at(2), ErrorReport(587, 258, {P("notes/14.vhtb"), P("notes/14.vhod")}));
+    // An interrupted conversion leaves such a backup: it holds the table as it was.
+    TreeSnapshot expected = before;
+    expected["notes/14.vhtb"] = before.at("notes/14.vhod");
+    expected.erase("notes/14.vhod");
+    EXPECT_EQ(SnapshotTree(project()), expected);
+}
+
+TEST_F(ConvertProjectTest, StrayVersion5NameFailsTheRenameAndStaysAsItWas) {
+    struct Case {
+        const char* stray;
+        std::u16string report;
+    };
+    const Case cases[] = {
+        {"notes/7.vhpt", ErrorReport(691, 258, {P("notes/7.vhtb"), P("notes/7.vhpt")})},
+        {"notes/7.vhpi", ErrorReport(698, 258, {P("notes/7.vhix"), P("notes/7.vhpi")})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stray);
+        fixtures::WriteFile(project() / c.stray, Bytes(5, 7));
+        const TreeSnapshot before = SnapshotTree(project());
+        run_.lines.clear();
+        EXPECT_EQ(Convert(), 0);
+        EXPECT_EQ(run_.lines.at(2), c.report);
+        EXPECT_EQ(SnapshotTree(project()), before);
+        fs::remove(project() / c.stray);
+    }
+}
+
+TEST_F(ConvertProjectTest, RenameFailuresInPhaseBAndCAreUndone) {
+    FaultGuard guard;
+    struct Case {
+        const char* name;
+        std::int64_t failingRename;  // counted over the whole run
+    };
+    // Phase A renames three record tables to their backups, phase B then renames the
+    // 6 tables, phase C the 6 indexes.
+    const Case cases[] = {{"first table rename", 4}, {"last table rename", 9},
+                          {"first index rename", 10}, {"last index rename", 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TreeSnapshot before = SnapshotTree(project());
+        run_.lines.clear();
+        platform::fault::Reset();
+        platform::fault::FailCalls(platform::Call::Rename, EIO, c.failingRename);
+        EXPECT_EQ(Convert(), 0);
+        platform::fault::Reset();
+        ASSERT_GE(run_.lines.size(), 3u);
+        EXPECT_EQ(run_.lines[2].substr(0, 20), c.failingRename <= 9 ? u"Error:VermutaDlg(691" : u"Error:VermutaDlg(698");
+        EXPECT_EQ(SnapshotTree(project()), before);
+    }
+}
+
+}  // namespace
