@@ -1,27 +1,18 @@
 // vermuta --console as a user runs it: the built program, the shipped English texts.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "conversion_fixture.h"
 #include "platform/native_text.h"
 #include "shell/ResourceLibrary.h"
 #include "storage/FormatString.h"
 #include "support/message_fixture.h"
+#include "support/program_runner.h"
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 class VermutaConsoleTest : public ::testing::Test {
 protected:
@@ -34,22 +25,13 @@ protected:
         }
     }
 
-    // Runs the program with a clean language setting (English) through the shell.
-    Outcome Vermuta(const std::string& arguments, const std::string& settings = {}) {
-        const fs::path dir = folder_.Path();
+    // Runs the program with English texts: no language setting, the C locale.
+    ProgramOutcome Vermuta(const std::string& arguments, const std::string& settings = {}) {
         if (!settings.empty()) {
-            WriteBytes(dir / "settings" / "HKEY_CURRENT_USER.reg", settings);
+            WriteBytes(folder_.Path() / "settings" / "HKEY_CURRENT_USER.reg", settings);
         }
-        const std::string program = platform::ToUtf8(TestBinFolder()) + "/vermuta";
-        const std::string command = "cd '" + dir.string() + "' && env -u LC_MESSAGES LC_ALL=C LANG=C " +
-                                    "QUORVEL_REGISTRY_DIR='" + (dir / "settings").string() + "' '" +
-                                    program + "' " + arguments + " >out.txt 2>err.txt; echo $? >status.txt";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        Outcome outcome;
-        outcome.status = std::stoi(ReadBytes(dir / "status.txt"));
-        outcome.out = ReadBytes(dir / "out.txt");
-        outcome.err = ReadBytes(dir / "err.txt");
-        return outcome;
+        return RunProgram(folder_.Path(), "vermuta", arguments,
+                          {"QUORVEL_REGISTRY_DIR=" + (folder_.Path() / "settings").string()});
     }
 
     std::string Text(unsigned number) const {
@@ -65,13 +47,13 @@ TEST_F(VermutaConsoleTest, ConvertsAndThenReportsTheProjectAsConverted) {
     fixtures::MakeVersion4Project(project, 50);
     const TreeSnapshot before = SnapshotTree(project);
 
-    const Outcome first = Vermuta("--console 'My Notes.mdpj'");
+    const ProgramOutcome first = Vermuta("--console 'My Notes.mdpj'");
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.out, "> " + Text(300) + "\n> My Notes.mdpj\n> " + Text(301) + "\n");
     std::string problem;
     EXPECT_TRUE(IsConversionOf(before, SnapshotTree(project), problem)) << problem;
 
-    const Outcome second = Vermuta("--console 'My Notes.mdpj'");
+    const ProgramOutcome second = Vermuta("--console 'My Notes.mdpj'");
     EXPECT_EQ(second.status, 0);
     std::u16string already;
     platform::FromUtf8(Text(305), already);
@@ -86,7 +68,7 @@ TEST_F(VermutaConsoleTest, FailurePrintsTheErrorReportLineByLine) {
     SetReadOnly(project / "notes" / "7.vhtb", true);
     const TreeSnapshot before = SnapshotTree(project);
 
-    const Outcome outcome = Vermuta("--console " + project.string());
+    const ProgramOutcome outcome = Vermuta("--console " + ShellQuoted(project.string()));
     EXPECT_EQ(outcome.status, 1);
     const std::string path = (project / "notes" / "7.vhtb").string();
     EXPECT_EQ(outcome.out, "> " + Text(300) + "\n> " + project.string() +
@@ -113,7 +95,7 @@ TEST_F(VermutaConsoleTest, UsageAndStartUpErrorsEndWithStatus2) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome outcome = Vermuta(c.arguments, c.settings);
+        const ProgramOutcome outcome = Vermuta(c.arguments, c.settings);
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err.substr(0, c.error.size()), c.error);

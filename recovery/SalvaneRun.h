@@ -1,0 +1,50 @@
+// The recovery tool's run, free of any window: the dialog and the console mode derive
+// from it and decide where the log lines go. The run, the journal replay and its five
+// record operations are virtual, as the dialog's own operations are.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "storage/CRCFileTmpl.h"
+
+// A failure of the key-file repair: the message to log and the path concerned.
+struct RepairFailure {
+    unsigned message = 0;
+    std::u16string path;
+};
+
+class SalvaneRun {
+  public:
+    virtual ~SalvaneRun() = default;
+
+    // Adds one line to the log.
+    virtual void AppendLogLine(const std::u16string& text) = 0;
+    // Adds the text of a message as one line; a text the library lacks gives an empty line.
+    virtual void AppendLogMessage(unsigned number);
+
+    // Undoes the records of an intact journal, newest first. A journal whose records do
+    // not hold together is refused before anything of it is applied. Every failure is
+    // logged and then raised as CFileException (end of file, OS error -1, the file).
+    virtual void ReplayJournal(XeCRCFileTmpl32& journal, const std::u16string& project);
+    // Type 1: folder x was replaced; x.old holds its earlier state.
+    virtual void RestoreOldFolder(XeCRCFileTmpl32& journal, const std::u16string& x);
+    // Type 2: folder x was created.
+    virtual void RemoveFolder(XeCRCFileTmpl32& journal, const std::u16string& x);
+    // Type 3: file x was replaced; x.old holds its earlier state.
+    virtual void RestoreOldFile(XeCRCFileTmpl32& journal, const std::u16string& x);
+    // Type 4: file x was created.
+    virtual void RemoveFile(XeCRCFileTmpl32& journal, const std::u16string& x);
+    // Type 5: bytes of file x were changed; the journal stands at the record's data.
+    virtual void RestoreFileBytes(XeCRCFileTmpl32& journal, std::uint64_t footer,
+                                  const std::u16string& x);
+
+    // Recovers the project: checks, journal replay under the owner lock, backup purge,
+    // key-file repair. Returns 1 on success, 0 after a failure it logged; a replay
+    // failure leaves as CFileException.
+    virtual int RecoverProject(const std::u16string& path);
+};
+
+// Makes the key files in P/.own match the index files of the tree.
+std::optional<RepairFailure> RepairKeyFiles(const std::u16string& project);

@@ -1,0 +1,33 @@
+// salvane --console [--desktop] P: recovers the project P as the automatic (desktop)
+// start does, logging to the standard output. Exit status 0 on success, 1 on failure,
+// 2 for a usage or start-up error.
+#include "platform/native_text.h"
+#include "recovery/SalvaneConsole.h"
+#include "shell/ConsoleMode.h"
+#include "shell/MessageNumbers.h"
+#include "shell/Startup.h"
+#include "storage/XeException.h"
+
+int main(int argc, char** argv) {
+    const ConsoleArguments arguments = ParseConsoleArguments(argc, argv, true);
+    if (!arguments.valid || !arguments.console) {
+        WriteConsoleError(u"usage: salvane --console [--desktop] PROJECT.mdpj");
+        return kExitUsage;
+    }
+    const StartupResult startup = LoadLanguage(kSalvaneLibraryName);
+    if (!startup.Ready()) {
+        std::u16string detail;
+        platform::FromUtf8(startup.detail, detail);
+        WriteConsoleError(startup.message);
+        WriteConsoleError(detail);
+        return kExitUsage;
+    }
+    SalvaneConsole console;
+    try {
+        return console.Run(arguments.path, arguments.desktop);
+    } catch (const XeMissingTextError& error) {
+        console.AppendLogMessage(msg::kRunFailed);
+        WriteConsoleError(error.Text());
+        return kExitFailed;
+    }
+}

@@ -1,0 +1,9 @@
+// The user's desktop folder, where the recovery tool puts its copy of a project.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The XDG desktop directory: XDG_DESKTOP_DIR of user-dirs.dirs under $XDG_CONFIG_HOME
+// (default ~/.config), else $HOME/Desktop. Nothing when it names no existing folder.
+std::optional<std::u16string> GetDesktopFolder();

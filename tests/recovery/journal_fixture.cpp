@@ -1,0 +1,69 @@
+#include "journal_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "storage/CRCFileTmpl.h"
+#include "storage/UtilFile.h"
+
+namespace fs = std::filesystem;
+
+ReplayProject::ReplayProject() {
+    fs::create_directories(Project() / ".rcv");
+    fs::create_directories(Outside());
+}
+
+std::u16string ReplayProject::X(std::u16string_view storedName) const {
+    return JoinStoredName(P(), storedName);
+}
+
+fs::path ReplayProject::WriteJournal(const fixtures::JournalBuilder& journal,
+                                     fixtures::JournalFraming framing) const {
+    return WriteJournalBytes(journal.File(framing));
+}
+
+fs::path ReplayProject::WriteJournalBytes(const fixtures::Bytes& bytes) const {
+    const fs::path path = Project() / ".rcv" / "1.m";
+    fixtures::WriteFile(path, bytes);
+    return path;
+}
+
+std::optional<CFileException> ReplayJournalFile(SalvaneRun& run, const fs::path& journal,
+                                                const std::u16string& project) {
+    XeCRCFileTmpl32 file;
+    const bool opened =
+        file.Open(ToU16(journal), platform::kGenericRead | platform::kGenericWrite,
+                  platform::kShareNone, platform::kOpenExisting, platform::kAttributeNormal);
+    EXPECT_TRUE(opened) << journal;
+    try {
+        run.ReplayJournal(file, project);
+    } catch (const CFileException& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+std::string AsString(const fixtures::Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+fixtures::Bytes AsBytes(std::string_view text) {
+    return fixtures::Bytes(text.begin(), text.end());
+}
+
+TreeSnapshot ProjectTree(const ReplayProject& project) {
+    TreeSnapshot tree = SnapshotTree(project.Project());
+    std::erase_if(tree, [](const auto& entry) { return entry.first.starts_with(".rcv"); });
+    return tree;
+}
+
+TreeSnapshot Tree(std::initializer_list<ExpectedEntry> entries) {
+    TreeSnapshot tree;
+    for (const auto& [path, bytes] : entries) {
+        TreeEntry entry;
+        entry.kind = bytes ? TreeEntry::Kind::File : TreeEntry::Kind::Folder;
+        entry.bytes = bytes.value_or("");
+        tree[path] = entry;
+    }
+    return tree;
+}
