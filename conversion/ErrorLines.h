@@ -5,31 +5,31 @@
 namespace line {
 
 // The run.
-inline constexpr int kNotAFolder = 534;           // 253, P
-inline constexpr int kNoVersion4Marker = 529;     // 253, P/0.vhtb
-inline constexpr int kFolderProbe = 146;          // 251, the folder
-inline constexpr int kFileAccess = 169;           // 251, the file
-inline constexpr int kNoOwnerFolder = 551;        // 257, owner folder
-inline constexpr int kOwnerLocked = 566;          // 257, owner folder
-inline constexpr int kListing = 573;              // 251, a folder that could not be listed whole
-inline constexpr int kBackupRename = 587;         // 258, T, backup
-inline constexpr int kBackupCopy = 591;           // 251, backup, T
-inline constexpr int kOpenTable = 596;            // 251, T
-inline constexpr int kTableRename = 691;          // 258, T, new name
-inline constexpr int kIndexRename = 698;          // 258, I, new name
+inline constexpr int kNotAFolder = 534;        // 253, P
+inline constexpr int kNoVersion4Marker = 529;  // 253, P/0.vhtb
+inline constexpr int kFolderProbe = 146;       // 251, the folder
+inline constexpr int kFileAccess = 169;        // 251, the file
+inline constexpr int kNoOwnerFolder = 551;     // 257, owner folder
+inline constexpr int kOwnerLocked = 566;       // 257, owner folder
+inline constexpr int kListing = 573;           // 251, a folder that could not be listed whole
+inline constexpr int kBackupRename = 587;      // 258, T, backup
+inline constexpr int kBackupCopy = 591;        // 251, backup, T
+inline constexpr int kOpenTable = 596;         // 251, T
+inline constexpr int kTableRename = 691;       // 258, T, new name
+inline constexpr int kIndexRename = 698;       // 258, I, new name
 
 // Patching one record table.
-inline constexpr int kIndexHeader = 606;          // 251, I
-inline constexpr int kIndexSeek = 611;            // 251, I
-inline constexpr int kIndexEntry = 619;           // 251, I
-inline constexpr int kVersionSeek = 634;          // 250, T, I
-inline constexpr int kVersionRead = 639;          // 259, T, I
-inline constexpr int kVersionValue = 646;         // 250, T
-inline constexpr int kVersionSeekAgain = 652;     // 259, T, I
-inline constexpr int kVersionWrite = 655;         // 259, T
-inline constexpr int kRecordSeek = 658;           // 259, T, I
-inline constexpr int kRecordRead = 663;           // 250, T, I
-inline constexpr int kCrcSeek = 668;              // 259, T, I
-inline constexpr int kCrcWrite = 671;             // 259, T
+inline constexpr int kIndexHeader = 606;       // 251, I
+inline constexpr int kIndexSeek = 611;         // 251, I
+inline constexpr int kIndexEntry = 619;        // 251, I
+inline constexpr int kVersionSeek = 634;       // 250, T, I
+inline constexpr int kVersionRead = 639;       // 259, T, I
+inline constexpr int kVersionValue = 646;      // 250, T
+inline constexpr int kVersionSeekAgain = 652;  // 259, T, I
+inline constexpr int kVersionWrite = 655;      // 259, T
+inline constexpr int kRecordSeek = 658;        // 259, T, I
+inline constexpr int kRecordRead = 663;        // 250, T, I
+inline constexpr int kCrcSeek = 668;           // 259, T, I
+inline constexpr int kCrcWrite = 671;          // 259, T
 
 }  // namespace line

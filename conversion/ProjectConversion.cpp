@@ -15,7 +15,9 @@ namespace {
     RaiseErrorAt(line, static_cast<int>(number), &first, second);
 }
 
-bool IsFile(const std::u16string& path) { return GetPathKind(path) == PathFile; }
+bool IsFile(const std::u16string& path) {
+    return GetPathKind(path) == PathFile;
+}
 
 }  // namespace
 
@@ -98,24 +100,21 @@ void ProjectConversion::PatchRecordTable(const std::u16string& table) {
 }
 
 void ProjectConversion::RenameTables() {
-    for (std::size_t i = 0; i < files_.tables.size(); ++i) {
-        const std::u16string& table = files_.tables[i];
-        const std::u16string renamed = WithSuffix(table, kTable5Suffix);
-        if (!platform::MoveFile(table, renamed)) {
-            Fail(line::kTableRename, msg::kRenameFailed, table, &renamed);
-        }
-        tableRenamed_[i] = true;
-    }
+    RenameAll(files_.tables, kTable5Suffix, line::kTableRename, tableRenamed_);
 }
 
 void ProjectConversion::RenameIndexes() {
-    for (std::size_t i = 0; i < files_.indexes.size(); ++i) {
-        const std::u16string& index = files_.indexes[i];
-        const std::u16string renamed = WithSuffix(index, kIndex5Suffix);
-        if (!platform::MoveFile(index, renamed)) {
-            Fail(line::kIndexRename, msg::kRenameFailed, index, &renamed);
+    RenameAll(files_.indexes, kIndex5Suffix, line::kIndexRename, indexRenamed_);
+}
+
+void ProjectConversion::RenameAll(const NameList& paths, std::u16string_view suffix, int line,
+                                  std::vector<bool>& renamed) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::u16string target = WithSuffix(paths[i], suffix);
+        if (!platform::MoveFile(paths[i], target)) {
+            Fail(line, msg::kRenameFailed, paths[i], &target);
         }
-        indexRenamed_[i] = true;
+        renamed[i] = true;
     }
 }
 
@@ -135,18 +134,19 @@ void ProjectConversion::Commit() {
 
 void ProjectConversion::Undo() {
     openTable_.reset();
-    for (std::size_t i = 0; i < files_.indexes.size(); ++i) {
-        if (indexRenamed_[i]) {
-            MoveBack(WithSuffix(files_.indexes[i], kIndex5Suffix), files_.indexes[i]);
-        }
-    }
-    for (std::size_t i = 0; i < files_.tables.size(); ++i) {
-        if (tableRenamed_[i]) {
-            MoveBack(WithSuffix(files_.tables[i], kTable5Suffix), files_.tables[i]);
-        }
-    }
+    RenameAllBack(files_.indexes, kIndex5Suffix, indexRenamed_);
+    RenameAllBack(files_.tables, kTable5Suffix, tableRenamed_);
     RestoreFromBackups();
     ReleaseOwnerLock();
+}
+
+void ProjectConversion::RenameAllBack(const NameList& paths, std::u16string_view suffix,
+                                      const std::vector<bool>& renamed) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (renamed[i]) {
+            MoveBack(WithSuffix(paths[i], suffix), paths[i]);
+        }
+    }
 }
 
 void ProjectConversion::RestoreFromBackups() {

@@ -12,7 +12,7 @@
 class VermutaRun;
 
 class ProjectConversion {
-public:
+  public:
     ProjectConversion(VermutaRun& log, std::u16string project);
 
     // Each step raises CXeMiscException when it fails.
@@ -30,8 +30,14 @@ public:
     // After a failure: brings every file the run touched back to its state before the run.
     void Undo();
 
-private:
+  private:
     void PatchRecordTable(const std::u16string& table);
+    // Gives each path its version-5 suffix, noting which renames this run made.
+    void RenameAll(const NameList& paths, std::u16string_view suffix, int line,
+                   std::vector<bool>& renamed);
+    // Takes back the renames this run made.
+    void RenameAllBack(const NameList& paths, std::u16string_view suffix,
+                       const std::vector<bool>& renamed);
     void RestoreFromBackups();
     void MoveBack(const std::u16string& from, const std::u16string& to);
     void ReleaseOwnerLock();

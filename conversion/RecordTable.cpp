@@ -111,8 +111,7 @@ void PatchRecordTable(const std::u16string& tablePath, XeFile32& table,
     if (!SeekTo(index, kIndexHeaderSize)) {
         Fail(line::kIndexSeek, msg::kCannotAccess, indexPath);
     }
-    while ((static_cast<std::int64_t>(index.GetPosition()) - kIndexHeaderSize) /
-               kIndexEntrySize !=
+    while ((static_cast<std::int64_t>(index.GetPosition()) - kIndexHeaderSize) / kIndexEntrySize !=
            entries) {
         const std::int64_t end = ReadEndOffset(index, indexPath);
         // An index whose offsets leave the table, or go backwards, would have the

@@ -7,7 +7,9 @@
 #include "shell/MessageNumbers.h"
 #include "storage/XeException.h"
 
-void VermutaConsole::AppendLogLine(const std::u16string& text) { WriteConsoleLogLine(u"> ", text); }
+void VermutaConsole::AppendLogLine(const std::u16string& text) {
+    WriteConsoleLogLine(u"> ", text);
+}
 
 int VermutaConsole::Run(const std::u16string& path) {
     try {

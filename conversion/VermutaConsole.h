@@ -4,7 +4,7 @@
 #include "conversion/VermutaRun.h"
 
 class VermutaConsole : public VermutaRun {
-public:
+  public:
     // Each line carries the "> " prefix that the dialog's log shows.
     void AppendLogLine(const std::u16string& text) override;
 

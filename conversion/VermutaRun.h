@@ -5,7 +5,7 @@
 #include <string>
 
 class VermutaRun {
-public:
+  public:
     virtual ~VermutaRun() = default;
 
     // Adds one line to the log.

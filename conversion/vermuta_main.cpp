@@ -2,7 +2,6 @@
 // the standard output. Exit status 0 on success, 1 on failure, 2 for a usage or
 // start-up error.
 #include "conversion/VermutaConsole.h"
-#include "platform/native_text.h"
 #include "shell/ConsoleMode.h"
 #include "shell/Startup.h"
 
@@ -12,12 +11,7 @@ int main(int argc, char** argv) {
         WriteConsoleError(u"usage: vermuta --console PROJECT.mdpj");
         return kExitUsage;
     }
-    const StartupResult startup = LoadLanguage(kVermutaLibraryName);
-    if (!startup.Ready()) {
-        std::u16string detail;
-        platform::FromUtf8(startup.detail, detail);
-        WriteConsoleError(startup.message);
-        WriteConsoleError(detail);
+    if (!StartConsoleRun(kVermutaLibraryName)) {
         return kExitUsage;
     }
     VermutaConsole console;

@@ -68,7 +68,8 @@ int SalvaneRun::RecoverProject(const std::u16string& path) {
         AppendLogLine(concerned);
         return 0;
     };
-    if (GetPathKind(path) != PathFolder || GetPathKind(JoinPath(path, kVersion5Marker)) != PathFile) {
+    if (GetPathKind(path) != PathFolder ||
+        GetPathKind(JoinPath(path, kVersion5Marker)) != PathFile) {
         return fail(msg::kNotProject, path);
     }
     AppendLogMessage(msg::kRunBegins);

@@ -7,7 +7,9 @@
 #include "storage/UtilFile.h"
 #include "storage/XeException.h"
 
-void SalvaneConsole::AppendLogLine(const std::u16string& text) { WriteConsoleLogLine(u"", text); }
+void SalvaneConsole::AppendLogLine(const std::u16string& text) {
+    WriteConsoleLogLine(u"", text);
+}
 
 int SalvaneConsole::Run(const std::u16string& path, bool desktop) {
     if (GetPathKind(path) != PathFolder) {

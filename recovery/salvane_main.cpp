@@ -1,7 +1,6 @@
 // salvane --console [--desktop] P: recovers the project P as the automatic (desktop)
 // start does, logging to the standard output. Exit status 0 on success, 1 on failure,
 // 2 for a usage or start-up error.
-#include "platform/native_text.h"
 #include "recovery/SalvaneConsole.h"
 #include "shell/ConsoleMode.h"
 #include "shell/MessageNumbers.h"
@@ -14,12 +13,7 @@ int main(int argc, char** argv) {
         WriteConsoleError(u"usage: salvane --console [--desktop] PROJECT.mdpj");
         return kExitUsage;
     }
-    const StartupResult startup = LoadLanguage(kSalvaneLibraryName);
-    if (!startup.Ready()) {
-        std::u16string detail;
-        platform::FromUtf8(startup.detail, detail);
-        WriteConsoleError(startup.message);
-        WriteConsoleError(detail);
+    if (!StartConsoleRun(kSalvaneLibraryName)) {
         return kExitUsage;
     }
     SalvaneConsole console;

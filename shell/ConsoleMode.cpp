@@ -4,6 +4,7 @@
 
 #include "platform/environment.h"
 #include "platform/native_text.h"
+#include "shell/Startup.h"
 
 namespace {
 
@@ -66,6 +67,17 @@ void WriteConsoleLogLine(std::u16string_view prefix, std::u16string_view text) {
     }
     line += u'\n';
     platform::WriteStandardOutput(ForOutput(line));
+}
+
+bool StartConsoleRun(std::u16string_view libraryName) {
+    const StartupResult startup = LoadLanguage(libraryName);
+    if (!startup.Ready()) {
+        std::u16string detail;
+        platform::FromUtf8(startup.detail, detail);
+        WriteConsoleError(startup.message);
+        WriteConsoleError(detail);
+    }
+    return startup.Ready();
 }
 
 void WriteConsoleError(std::u16string_view text) {

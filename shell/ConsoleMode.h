@@ -22,6 +22,10 @@ void WriteConsoleLogLine(std::u16string_view prefix, std::u16string_view text);
 // Writes a text and a line feed to the standard error stream.
 void WriteConsoleError(std::u16string_view text);
 
+// Loads the language library of the program for a console run; when it cannot, writes
+// the start-up error to the standard error stream and returns false.
+bool StartConsoleRun(std::u16string_view libraryName);
+
 // Exit statuses of a console run.
 inline constexpr int kExitSucceeded = 0;
 inline constexpr int kExitFailed = 1;

@@ -3,23 +3,23 @@
 
 namespace msg {
 
-inline constexpr unsigned kVersion = 1;              // must read "6.4"
-inline constexpr unsigned kAboutItem = 240;          // about item of the system menu
-inline constexpr unsigned kDamaged = 250;            // a file is damaged
-inline constexpr unsigned kCannotAccess = 251;       // cannot read, write, open, delete or move
-inline constexpr unsigned kNotProject = 253;         // not a project, or a needed entry missing
-inline constexpr unsigned kCopyFailed = 254;         // the desktop copy failed
-inline constexpr unsigned kNoDesktop = 255;          // the desktop folder cannot be found
-inline constexpr unsigned kInternalError = 256;      // format: source name (8-bit), line
-inline constexpr unsigned kOwnerLocked = 257;        // the owner folder cannot be opened
-inline constexpr unsigned kRenameFailed = 258;       // a rename failed
-inline constexpr unsigned kTableReadWrite = 259;     // a read or write of a record table failed
-inline constexpr unsigned kFileError = 260;          // format: the file a replay failed at
-inline constexpr unsigned kRunBegins = 300;          // followed by the path
+inline constexpr unsigned kVersion = 1;           // must read "6.4"
+inline constexpr unsigned kAboutItem = 240;       // about item of the system menu
+inline constexpr unsigned kDamaged = 250;         // a file is damaged
+inline constexpr unsigned kCannotAccess = 251;    // cannot read, write, open, delete or move
+inline constexpr unsigned kNotProject = 253;      // not a project, or a needed entry missing
+inline constexpr unsigned kCopyFailed = 254;      // the desktop copy failed
+inline constexpr unsigned kNoDesktop = 255;       // the desktop folder cannot be found
+inline constexpr unsigned kInternalError = 256;   // format: source name (8-bit), line
+inline constexpr unsigned kOwnerLocked = 257;     // the owner folder cannot be opened
+inline constexpr unsigned kRenameFailed = 258;    // a rename failed
+inline constexpr unsigned kTableReadWrite = 259;  // a read or write of a record table failed
+inline constexpr unsigned kFileError = 260;       // format: the file a replay failed at
+inline constexpr unsigned kRunBegins = 300;       // followed by the path
 inline constexpr unsigned kRunSucceeded = 301;
 inline constexpr unsigned kRunFailed = 302;
-inline constexpr unsigned kDesktopCopy = 303;        // format: the copy's name
+inline constexpr unsigned kDesktopCopy = 303;  // format: the copy's name
 inline constexpr unsigned kChooserTitle = 304;
-inline constexpr unsigned kAlreadyConverted = 305;   // format: the project path
+inline constexpr unsigned kAlreadyConverted = 305;  // format: the project path
 
 }  // namespace msg

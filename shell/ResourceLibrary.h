@@ -10,7 +10,7 @@
 #include <string_view>
 
 class ResourceLibrary {
-public:
+  public:
     // Reads and parses the file; nothing when it cannot be read or a line is malformed
     // (then `problem` names the line).
     static std::optional<ResourceLibrary> Load(const std::u16string& path, std::string* problem);
@@ -20,6 +20,6 @@ public:
     std::optional<std::u16string> Find(std::string_view key) const;
     std::optional<std::u16string> FindMessage(unsigned number) const;
 
-private:
+  private:
     std::map<std::string, std::u16string, std::less<>> texts_;
 };

@@ -263,16 +263,9 @@ class RegistryFolderTest : public testing::TestWithParam<FolderCase> {};
 TEST_P(RegistryFolderTest, FollowsTheEnvironment) {
     const FolderCase& c = GetParam();
     EnvGuard environment;
-    auto put = [&environment](const char* name, const std::optional<std::string>& value) {
-        if (value) {
-            environment.Set(name, *value);
-        } else {
-            environment.Unset(name);
-        }
-    };
-    put("QUORVEL_REGISTRY_DIR", c.registryDir);
-    put("XDG_CONFIG_HOME", c.configHome);
-    put("HOME", c.home);
+    environment.Put("QUORVEL_REGISTRY_DIR", c.registryDir);
+    environment.Put("XDG_CONFIG_HOME", c.configHome);
+    environment.Put("HOME", c.home);
     EXPECT_EQ(RegistryFolder(), c.expected);
 }
 

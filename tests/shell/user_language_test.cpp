@@ -69,16 +69,9 @@ class UserDefaultLanguageTest : public testing::TestWithParam<EnvironmentCase> {
 TEST_P(UserDefaultLanguageTest, FirstSetVariableCounts) {
     const EnvironmentCase& c = GetParam();
     EnvGuard environment;
-    auto put = [&environment](const char* name, const std::optional<std::string>& value) {
-        if (value) {
-            environment.Set(name, *value);
-        } else {
-            environment.Unset(name);
-        }
-    };
-    put("LC_ALL", c.lcAll);
-    put("LC_MESSAGES", c.lcMessages);
-    put("LANG", c.lang);
+    environment.Put("LC_ALL", c.lcAll);
+    environment.Put("LC_MESSAGES", c.lcMessages);
+    environment.Put("LANG", c.lang);
     EXPECT_EQ(GetUserDefaultLangId(), c.expected);
 }
 

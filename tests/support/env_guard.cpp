@@ -25,6 +25,14 @@ void EnvGuard::Set(const std::string& name, const std::string& value) {
     ::setenv(name.c_str(), value.c_str(), 1);
 }
 
+void EnvGuard::Put(const std::string& name, const std::optional<std::string>& value) {
+    if (value) {
+        Set(name, *value);
+    } else {
+        Unset(name);
+    }
+}
+
 void EnvGuard::Unset(const std::string& name) {
     Remember(name);
     ::unsetenv(name.c_str());

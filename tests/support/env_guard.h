@@ -15,6 +15,8 @@ class EnvGuard {
 
     void Set(const std::string& name, const std::string& value);
     void Unset(const std::string& name);
+    // Sets the variable to the value, or unsets it when there is none.
+    void Put(const std::string& name, const std::optional<std::string>& value);
 
   private:
     void Remember(const std::string& name);
