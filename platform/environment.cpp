@@ -1,8 +1,8 @@
 #include "platform/environment.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <clocale>
-#include <unistd.h>
 
 #include <vector>
 
@@ -80,9 +80,13 @@ bool GetRandomBytes(void* buffer, std::size_t count) {
     return true;
 }
 
-bool WriteStandardOutput(std::string_view bytes) { return WriteAll(STDOUT_FILENO, bytes); }
+bool WriteStandardOutput(std::string_view bytes) {
+    return WriteAll(STDOUT_FILENO, bytes);
+}
 
-bool WriteStandardError(std::string_view bytes) { return WriteAll(STDERR_FILENO, bytes); }
+bool WriteStandardError(std::string_view bytes) {
+    return WriteAll(STDERR_FILENO, bytes);
+}
 
 bool SetProcessLocale(const std::string& name) {
     return std::setlocale(LC_ALL, name.c_str()) != nullptr;

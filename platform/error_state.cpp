@@ -9,7 +9,9 @@ namespace {
 thread_local int gLastError = 0;
 }  // namespace
 
-int LastError() { return gLastError; }
+int LastError() {
+    return gLastError;
+}
 
 namespace detail {
 
@@ -18,7 +20,9 @@ bool Fail(int error) {
     return false;
 }
 
-bool FailErrno() { return Fail(errno); }
+bool FailErrno() {
+    return Fail(errno);
+}
 
 }  // namespace detail
 }  // namespace platform

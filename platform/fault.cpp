@@ -6,10 +6,10 @@ namespace platform {
 
 const char* CallName(Call call) {
     static constexpr std::array<const char*, static_cast<int>(Call::Count)> kNames = {
-        "open",   "close",  "read",     "write",   "lseek",    "fstat",    "lstat",
-        "ftruncate", "fsync", "flock",  "unlink",  "mkdir",    "rmdir",    "renameat2",
-        "opendir", "readdir", "closedir", "getcwd", "getenv",   "fchmod",   "access",
-        "readlink", "symlink", "getrandom", "posix_spawn", "waitpid", "kill", "poll"};
+        "open",      "close",   "read",      "write",       "lseek",   "fstat",  "lstat",
+        "ftruncate", "fsync",   "flock",     "unlink",      "mkdir",   "rmdir",  "renameat2",
+        "opendir",   "readdir", "closedir",  "getcwd",      "getenv",  "fchmod", "access",
+        "readlink",  "symlink", "getrandom", "posix_spawn", "waitpid", "kill",   "poll"};
     const auto index = static_cast<std::size_t>(call);
     return index < kNames.size() ? kNames[index] : "?";
 }
@@ -51,11 +51,17 @@ void FailCalls(Call kind, int error, std::int64_t nth) {
     plan.kindCalls = 0;
 }
 
-void Reset() { ThePlan() = Plan{}; }
+void Reset() {
+    ThePlan() = Plan{};
+}
 
-std::int64_t CallCount() { return ThePlan().calls; }
+std::int64_t CallCount() {
+    return ThePlan().calls;
+}
 
-bool Delivered() { return ThePlan().delivered; }
+bool Delivered() {
+    return ThePlan().delivered;
+}
 
 int Checkpoint(Call call) {
     Plan& plan = ThePlan();

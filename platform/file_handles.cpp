@@ -1,11 +1,11 @@
 // Open files: CreateFile-like opening with share modes as flock locks, 32-bit positions.
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
 
-#include "platform/files.h"
 #include "platform/error_state.h"
+#include "platform/files.h"
 #include "platform/native_text.h"
 #include "platform/syscalls.h"
 
@@ -184,7 +184,9 @@ bool SetEndOfFile(Handle handle) {
     return sys::Ftruncate(handle, position) == 0 || FailErrno();
 }
 
-bool FlushFile(Handle handle) { return sys::Fsync(handle) == 0 || FailErrno(); }
+bool FlushFile(Handle handle) {
+    return sys::Fsync(handle) == 0 || FailErrno();
+}
 
 bool GetFileTimes(Handle handle, std::uint64_t* creation, std::uint64_t* lastAccess,
                   std::uint64_t* lastWrite) {

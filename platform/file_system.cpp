@@ -1,8 +1,8 @@
 // Entries by path: attributes, delete, rename without replacing, copy, folders.
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <vector>
 
@@ -34,7 +34,8 @@ int HoldForChange(const std::string& native, const struct stat& info) {
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
         return -1;
     }
-    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | (S_ISDIR(info.st_mode) ? O_DIRECTORY : 0);
+    const int flags =
+        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | (S_ISDIR(info.st_mode) ? O_DIRECTORY : 0);
     const int fd = sys::Open(native.c_str(), flags, 0);
     if (fd < 0) {
         return -1;  // unreadable: no program of ours can hold it either
@@ -90,8 +91,8 @@ bool CopyBytes(int source, int destination) {
             return true;
         }
         for (ssize_t put = 0; put < got;) {
-            const ssize_t n = sys::Write(destination, buffer.data() + put,
-                                         static_cast<size_t>(got - put));
+            const ssize_t n =
+                sys::Write(destination, buffer.data() + put, static_cast<size_t>(got - put));
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -131,8 +132,7 @@ bool FillCopyTarget(int source, const struct stat& info, int destination) {
     if (sys::Flock(destination, LOCK_EX | LOCK_NB) != 0) {
         return Fail(errno == EWOULDBLOCK ? EBUSY : errno);
     }
-    return (sys::Ftruncate(destination, 0) == 0 || FailErrno()) &&
-           CopyBytes(source, destination) &&
+    return (sys::Ftruncate(destination, 0) == 0 || FailErrno()) && CopyBytes(source, destination) &&
            (sys::Fchmod(destination, info.st_mode & 07777) == 0 || FailErrno());
 }
 

@@ -69,7 +69,7 @@ struct FolderEntry {
 // Lists one folder in the file system's order. The pattern is a folder, the
 // separator and a mask of '*' and '?' wildcards, matched without regard to ASCII case.
 class FolderSearch {
-public:
+  public:
     FolderSearch() = default;
     FolderSearch(const FolderSearch&) = delete;
     FolderSearch& operator=(const FolderSearch&) = delete;
@@ -82,7 +82,7 @@ public:
     bool Failed() const { return failed_; }
     void Close();
 
-private:
+  private:
     void* folder_ = nullptr;
     std::string native_;
     std::u16string mask_;

@@ -1,7 +1,7 @@
 // Folder listing in readdir order with '*' and '?' masks, case-insensitive for ASCII.
-#include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <cerrno>
 
 #include "platform/error_state.h"
 #include "platform/files.h"
@@ -11,7 +11,9 @@
 namespace platform {
 namespace {
 
-char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? c - u'A' + u'a' : c; }
+char16_t FoldAscii(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? c - u'A' + u'a' : c;
+}
 
 bool MatchMask(std::u16string_view mask, std::u16string_view name) {
     // Iterative wildcard match: remember the last '*' and retry from there.
@@ -40,7 +42,9 @@ bool MatchMask(std::u16string_view mask, std::u16string_view name) {
 
 }  // namespace
 
-FolderSearch::~FolderSearch() { Close(); }
+FolderSearch::~FolderSearch() {
+    Close();
+}
 
 bool FolderSearch::Start(const std::u16string& pattern) {
     Close();

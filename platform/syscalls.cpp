@@ -1,7 +1,5 @@
 #include "platform/syscalls.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -9,13 +7,17 @@
 #include <sys/random.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 
 #include "platform/fault.h"
 
 namespace platform::sys {
 namespace {
 
-int OpenDefault(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int OpenDefault(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
 
 int RenameNoReplaceDefault(const char* from, const char* to) {
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
@@ -40,12 +42,34 @@ ssize_t GetrandomDefault(void* buffer, size_t count, unsigned flags) {
 }
 
 const Table kOriginal = {
-    OpenDefault, ::close,     ::read,    ::write,    ::lseek,      ::fstat,
-    ::lstat,     ::ftruncate, ::fsync,   ::flock,    ::unlink,     ::mkdir,
-    ::rmdir,     RenameNoReplaceDefault, OpendirNoFollowDefault,   ::readdir,
-    ::closedir,  ::getcwd,    ::getenv,  ::fchmod,   ::access,     ::readlink,
-    ::symlink,   GetrandomDefault,       ::posix_spawn,            ::waitpid,
-    ::kill,      ::poll,
+    OpenDefault,
+    ::close,
+    ::read,
+    ::write,
+    ::lseek,
+    ::fstat,
+    ::lstat,
+    ::ftruncate,
+    ::fsync,
+    ::flock,
+    ::unlink,
+    ::mkdir,
+    ::rmdir,
+    RenameNoReplaceDefault,
+    OpendirNoFollowDefault,
+    ::readdir,
+    ::closedir,
+    ::getcwd,
+    ::getenv,
+    ::fchmod,
+    ::access,
+    ::readlink,
+    ::symlink,
+    GetrandomDefault,
+    ::posix_spawn,
+    ::waitpid,
+    ::kill,
+    ::poll,
 };
 
 Table gTable = kOriginal;
@@ -62,8 +86,12 @@ bool Refused(Call call) {
 
 }  // namespace
 
-Table& Current() { return gTable; }
-const Table& Original() { return kOriginal; }
+Table& Current() {
+    return gTable;
+}
+const Table& Original() {
+    return kOriginal;
+}
 
 int Open(const char* path, int flags, mode_t mode) {
     return Refused(Call::Open) ? -1 : gTable.open(path, flags | O_CLOEXEC, mode);
@@ -96,15 +124,21 @@ int Lstat(const char* path, struct stat* info) {
 int Ftruncate(int fd, off_t length) {
     return Refused(Call::Truncate) ? -1 : gTable.ftruncate(fd, length);
 }
-int Fsync(int fd) { return Refused(Call::Sync) ? -1 : gTable.fsync(fd); }
+int Fsync(int fd) {
+    return Refused(Call::Sync) ? -1 : gTable.fsync(fd);
+}
 int Flock(int fd, int operation) {
     return Refused(Call::Lock) ? -1 : gTable.flock(fd, operation);
 }
-int Unlink(const char* path) { return Refused(Call::Unlink) ? -1 : gTable.unlink(path); }
+int Unlink(const char* path) {
+    return Refused(Call::Unlink) ? -1 : gTable.unlink(path);
+}
 int Mkdir(const char* path, mode_t mode) {
     return Refused(Call::MakeFolder) ? -1 : gTable.mkdir(path, mode);
 }
-int Rmdir(const char* path) { return Refused(Call::RemoveFolder) ? -1 : gTable.rmdir(path); }
+int Rmdir(const char* path) {
+    return Refused(Call::RemoveFolder) ? -1 : gTable.rmdir(path);
+}
 int RenameNoReplace(const char* from, const char* to) {
     return Refused(Call::Rename) ? -1 : gTable.renameNoReplace(from, to);
 }
@@ -131,8 +165,12 @@ int Closedir(DIR* folder) {
 char* Getcwd(char* buffer, size_t size) {
     return Refused(Call::CurrentFolder) ? nullptr : gTable.getcwd(buffer, size);
 }
-char* Getenv(const char* name) { return Refused(Call::Environment) ? nullptr : gTable.getenv(name); }
-int Fchmod(int fd, mode_t mode) { return Refused(Call::ChangeMode) ? -1 : gTable.fchmod(fd, mode); }
+char* Getenv(const char* name) {
+    return Refused(Call::Environment) ? nullptr : gTable.getenv(name);
+}
+int Fchmod(int fd, mode_t mode) {
+    return Refused(Call::ChangeMode) ? -1 : gTable.fchmod(fd, mode);
+}
 int Access(const char* path, int mode) {
     return Refused(Call::Access) ? -1 : gTable.access(path, mode);
 }
@@ -155,7 +193,9 @@ int Spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* action
 pid_t Waitpid(pid_t pid, int* status, int options) {
     return Refused(Call::WaitChild) ? -1 : gTable.waitpid(pid, status, options);
 }
-int Kill(pid_t pid, int signal) { return Refused(Call::Signal) ? -1 : gTable.kill(pid, signal); }
+int Kill(pid_t pid, int signal) {
+    return Refused(Call::Signal) ? -1 : gTable.kill(pid, signal);
+}
 int Poll(struct pollfd* entries, nfds_t count, int milliseconds) {
     return Refused(Call::Poll) ? -1 : gTable.poll(entries, count, milliseconds);
 }

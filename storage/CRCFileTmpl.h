@@ -20,7 +20,7 @@ inline constexpr std::uint64_t kCRCTrailerSize = 15;
 // passes through Read, Write or a forward Seek.
 template <class Base>
 class XeCRCFileTmpl : public Base {
-public:
+  public:
     static constexpr std::int64_t kNoLimit = 0x7FFFFFFFFFFFFFFF;
 
     std::uint64_t Seek(std::int64_t offset, std::uint32_t origin) override;
@@ -34,7 +34,7 @@ public:
 
     bool IsRegionOpen() const { return active_ != 0; }
 
-private:
+  private:
     void Fold(const void* buffer, std::uint64_t transferred);
 
     std::int32_t active_ = 0;

@@ -9,7 +9,7 @@
 #include "platform/files.h"
 
 class XeFileBase {
-public:
+  public:
     virtual ~XeFileBase() = default;
     virtual bool Open(const std::u16string& path, std::uint32_t access, std::uint32_t share,
                       std::uint32_t disposition, std::uint32_t flags) = 0;
@@ -30,7 +30,7 @@ public:
 };
 
 class XeFile32 : public XeFileBase {
-public:
+  public:
     static constexpr std::uint64_t kFailed = 0xFFFFFFFFu;
 
     XeFile32() = default;
@@ -58,7 +58,7 @@ public:
                       std::uint64_t* lastWrite) override;
     virtual const std::u16string& GetFileName() const { return name_; }
 
-private:
+  private:
     platform::Handle handle_ = platform::kInvalidHandle;
     std::u16string path_;
     std::u16string name_;

@@ -10,7 +10,9 @@ using folder_walk::WithoutTrailingSeparators;
 
 namespace {
 
-bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+bool IsMissing(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
 
 bool IsDotEntry(const std::u16string& name) {
     return name == u"." || name == u"..";

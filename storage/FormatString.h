@@ -13,7 +13,7 @@
 #include <string_view>
 
 class FormatArg {
-public:
+  public:
     enum class Kind { Text16, Text8, Signed, Unsigned };
 
     FormatArg(std::u16string_view text) : kind_(Kind::Text16), text16_(text) {}
@@ -34,7 +34,7 @@ public:
     std::int64_t asSigned() const { return signed_; }
     std::uint64_t asUnsigned() const { return unsigned_; }
 
-private:
+  private:
     Kind kind_;
     std::u16string_view text16_;
     std::string_view text8_;

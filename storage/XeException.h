@@ -9,7 +9,7 @@
 
 // Base of the exceptions that the programs report to the user.
 class CException {
-public:
+  public:
     virtual ~CException() = default;
     // Copies the text, cut to capacity - 1 characters, and a terminating zero into buffer.
     // The base class has no text: it writes nothing and returns false.
@@ -21,7 +21,7 @@ public:
 
 // The one error type of the shared library: an error number and a finished text.
 class CXeMiscException : public CException {
-public:
+  public:
     CXeMiscException() = default;
     CXeMiscException(int errorNumber, std::u16string message)
         : errorNumber_(errorNumber), message_(std::move(message)) {}
@@ -32,14 +32,14 @@ public:
                          std::uint32_t* helpContext = nullptr) const override;
     std::u16string GetErrorText() const override { return message_; }
 
-private:
+  private:
     int errorNumber_ = -1;
     std::u16string message_;
 };
 
 // A failed file operation: cause, operating-system error and the file concerned.
 class CFileException : public CException {
-public:
+  public:
     static constexpr int kEndOfFile = 14;
 
     CFileException(int cause, long osError, std::u16string fileName)
@@ -53,7 +53,7 @@ public:
                          std::uint32_t* helpContext = nullptr) const override;
     std::u16string GetErrorText() const override;
 
-private:
+  private:
     int cause_;
     long osError_;
     std::u16string fileName_;
@@ -65,7 +65,7 @@ class CUserException : public CException {};
 // The error of a message text that the language library lacks. It is not one of
 // the reported exceptions above.
 class XeMissingTextError {
-public:
+  public:
     static constexpr char16_t kText[] = u"Error:LoadString:Cannot Load Resource String";
     std::u16string_view Text() const { return kText; }
 };

@@ -1,7 +1,7 @@
 #include "conversion_fixture.h"
 
-#include "storage/CRCFileTmpl.h"
 #include <cctype>
+#include "storage/CRCFileTmpl.h"
 
 #include "shell/MessageText.h"
 #include "storage/FormatString.h"
@@ -75,7 +75,9 @@ std::string Renamed(const std::string& path) {
     return path;
 }
 
-fixtures::Bytes AsBytes(const std::string& text) { return fixtures::Bytes(text.begin(), text.end()); }
+fixtures::Bytes AsBytes(const std::string& text) {
+    return fixtures::Bytes(text.begin(), text.end());
+}
 
 // Only bytes 0, 1 and 38 of each record may differ.
 bool OnlyRecordFieldsChanged(const fixtures::Bytes& before, const fixtures::Bytes& after,
@@ -135,7 +137,8 @@ bool IsConversionOf(const TreeSnapshot& before, const TreeSnapshot& after, std::
         const fixtures::Bytes table = AsBytes(found->second.bytes);
         if (!IsVersion5Table(table, indexBytes, &problem) ||
             !OnlyRecordFieldsChanged(AsBytes(entry.bytes), table, indexBytes)) {
-            problem = path + ": " + (problem.empty() ? "bytes other than CRC and version changed" : problem);
+            problem = path + ": " +
+                      (problem.empty() ? "bytes other than CRC and version changed" : problem);
             return false;
         }
     }

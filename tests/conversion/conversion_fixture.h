@@ -14,16 +14,23 @@
 // Installs short texts for the messages of the run, so a test can tell each message
 // in a log line.
 class ConversionMessages : public ScopedTestMessages {
-public:
+  public:
     ConversionMessages()
-        : ScopedTestMessages({{250, u"T250"}, {251, u"T251"}, {253, u"T253"},
-                              {256, u"T256 %hs(%d)"}, {257, u"T257"}, {258, u"T258"},
-                              {259, u"T259"}, {300, u"T300"}, {301, u"T301"}, {302, u"T302"},
+        : ScopedTestMessages({{250, u"T250"},
+                              {251, u"T251"},
+                              {253, u"T253"},
+                              {256, u"T256 %hs(%d)"},
+                              {257, u"T257"},
+                              {258, u"T258"},
+                              {259, u"T259"},
+                              {300, u"T300"},
+                              {301, u"T301"},
+                              {302, u"T302"},
                               {305, u"T305 %s"}}) {}
 };
 
 class RecordingRun : public VermutaRun {
-public:
+  public:
     void AppendLogLine(const std::u16string& text) override { lines.push_back(text); }
     std::vector<std::u16string> lines;
 };

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using fixtures::Bytes;
 
 class ConvertProjectTest : public ::testing::Test {
-protected:
+  protected:
     ConvertProjectTest() { fixtures::MakeVersion4Project(project(), 40); }
 
     fs::path project() const { return folder_.Path() / "Notes.mdpj"; }
@@ -148,9 +148,9 @@ TEST_F(ConvertProjectTest, UpperCaseRecordTableIsPatched) {
     ASSERT_EQ(after.count("4.vhpt"), 1u);
     EXPECT_NE(after.at("4.vhpt").bytes, before.at("4.VHTB").bytes);
     std::string problem;
-    EXPECT_TRUE(IsVersion5Table(Bytes(after.at("4.vhpt").bytes.begin(), after.at("4.vhpt").bytes.end()),
-                                Bytes(before.at("4.vhix").bytes.begin(), before.at("4.vhix").bytes.end()),
-                                &problem))
+    EXPECT_TRUE(IsVersion5Table(
+        Bytes(after.at("4.vhpt").bytes.begin(), after.at("4.vhpt").bytes.end()),
+        Bytes(before.at("4.vhix").bytes.begin(), before.at("4.vhix").bytes.end()), &problem))
         << problem;
 }
 
@@ -163,9 +163,11 @@ TEST_F(ConvertProjectTest, FailureWhilePatchingRestoresEveryTable) {
         fs::remove_all(project());
         fixtures::MakeVersion4Project(project(), 40);
         Bytes bytes = fixtures::ReadFile(project() / table);
-        const Bytes index = fixtures::ReadFile(project() / fs::path(table).replace_extension(".vhix"));
-        const std::size_t lastRecordStart = static_cast<std::size_t>(
-            index[index.size() - 28] | index[index.size() - 27] << 8 | index[index.size() - 26] << 16);
+        const Bytes index =
+            fixtures::ReadFile(project() / fs::path(table).replace_extension(".vhix"));
+        const std::size_t lastRecordStart =
+            static_cast<std::size_t>(index[index.size() - 28] | index[index.size() - 27] << 8 |
+                                     index[index.size() - 26] << 16);
         bytes.at(lastRecordStart + 38) = 9;
         fixtures::WriteFile(project() / table, bytes);
         const TreeSnapshot before = SnapshotTree(project());
@@ -217,8 +219,10 @@ TEST_F(ConvertProjectTest, RenameFailuresInPhaseBAndCAreUndone) {
     };
     // Phase A renames three record tables to their backups, phase B then renames the
     // 6 tables, phase C the 6 indexes.
-    const Case cases[] = {{"first table rename", 4}, {"last table rename", 9},
-                          {"first index rename", 10}, {"last index rename", 15}};
+    const Case cases[] = {{"first table rename", 4},
+                          {"last table rename", 9},
+                          {"first index rename", 10},
+                          {"last index rename", 15}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TreeSnapshot before = SnapshotTree(project());
@@ -228,7 +232,8 @@ TEST_F(ConvertProjectTest, RenameFailuresInPhaseBAndCAreUndone) {
         EXPECT_EQ(Convert(), 0);
         platform::fault::Reset();
         ASSERT_GE(run_.lines.size(), 3u);
-        EXPECT_EQ(run_.lines[2].substr(0, 20), c.failingRename <= 9 ? u"Error:VermutaDlg(691" : u"Error:VermutaDlg(698");
+        EXPECT_EQ(run_.lines[2].substr(0, 20),
+                  c.failingRename <= 9 ? u"Error:VermutaDlg(691" : u"Error:VermutaDlg(698");
         EXPECT_EQ(SnapshotTree(project()), before);
     }
 }

@@ -18,7 +18,7 @@ namespace {
 using fixtures::Bytes;
 
 class RecordTableTest : public ::testing::Test {
-protected:
+  protected:
     // Writes the table and index, patches, and returns the error raised (number -2: none).
     CXeMiscException Patch(const Bytes& table, const Bytes& index) {
         fixtures::WriteFile(tablePath(), table);
@@ -28,9 +28,9 @@ protected:
 
     CXeMiscException PatchWritten() {
         XeFile32 file;
-        EXPECT_TRUE(file.Open(folder_.U16("4.vhtb"), platform::kGenericRead | platform::kGenericWrite,
-                              platform::kShareNone, platform::kOpenExisting,
-                              platform::kAttributeNormal));
+        EXPECT_TRUE(
+            file.Open(folder_.U16("4.vhtb"), platform::kGenericRead | platform::kGenericWrite,
+                      platform::kShareNone, platform::kOpenExisting, platform::kAttributeNormal));
         try {
             PatchRecordTable(folder_.U16("4.vhtb"), file, folder_.U16("4.vhix"));
         } catch (const CXeMiscException& error) {
@@ -144,8 +144,8 @@ TEST_F(RecordTableTest, DamagedIndexesAndRecordsAreRefusedBeforeTheRecordIsWritt
         {"end offset going back", image.table, WithEnd(image.index, 1, 20), 663, 250, both, 50},
         {"record past the end of the table", image.table, WithEnd(image.index, 2, 161), 663, 250,
          both, 110},
-        {"end offset far past the table", image.table,
-         WithEnd(image.index, 1, 0x7FFFFFFFFFFFFFFF), 663, 250, both, 50},
+        {"end offset far past the table", image.table, WithEnd(image.index, 1, 0x7FFFFFFFFFFFFFFF),
+         663, 250, both, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +155,8 @@ TEST_F(RecordTableTest, DamagedIndexesAndRecordsAreRefusedBeforeTheRecordIsWritt
         const Bytes after = this->table();
         ASSERT_EQ(after.size(), c.table.size());
         EXPECT_TRUE(std::equal(after.begin() + static_cast<std::ptrdiff_t>(c.untouchedFrom),
-                               after.end(), c.table.begin() + static_cast<std::ptrdiff_t>(c.untouchedFrom)));
+                               after.end(),
+                               c.table.begin() + static_cast<std::ptrdiff_t>(c.untouchedFrom)));
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class VermutaConsoleTest : public ::testing::Test {
-protected:
+  protected:
     VermutaConsoleTest() {
         fs::create_directories(folder_.Path() / "settings");
         auto library = ResourceLibrary::Load(ShippedLibraryPath(1033, u"VermutaRes.txt"), nullptr);
@@ -57,8 +57,7 @@ TEST_F(VermutaConsoleTest, ConvertsAndThenReportsTheProjectAsConverted) {
     EXPECT_EQ(second.status, 0);
     std::u16string already;
     platform::FromUtf8(Text(305), already);
-    const std::string alreadyText =
-        platform::ToUtf8(FormatString(already, u"My Notes.mdpj"));
+    const std::string alreadyText = platform::ToUtf8(FormatString(already, u"My Notes.mdpj"));
     EXPECT_EQ(second.out, "> " + alreadyText + "\n> " + Text(301) + "\n");
 }
 
@@ -87,7 +86,8 @@ TEST_F(VermutaConsoleTest, UsageAndStartUpErrorsEndWithStatus2) {
     const Case cases[] = {
         {"no arguments", "", "", "usage: vermuta --console PROJECT.mdpj\n"},
         {"no console switch", "x.mdpj", "", "usage: vermuta --console PROJECT.mdpj\n"},
-        {"unknown switch", "--console --fast x.mdpj", "", "usage: vermuta --console PROJECT.mdpj\n"},
+        {"unknown switch", "--console --fast x.mdpj", "",
+         "usage: vermuta --console PROJECT.mdpj\n"},
         {"two projects", "--console a.mdpj b.mdpj", "", "usage: vermuta --console PROJECT.mdpj\n"},
         {"a language without library", "--console x.mdpj",
          "[Software\\Varnholt Project\\Quorvel]\n\"LangId\"=hex:07,04\n",

@@ -21,7 +21,7 @@ platform::Handle OpenExisting(const std::u16string& path, std::uint32_t access,
 }
 
 class FilesTest : public ::testing::Test {
-protected:
+  protected:
     FilesTest() { WriteBytes(folder_.Path() / "a.bin", "0123456789"); }
     std::u16string A() const { return folder_.U16("a.bin"); }
     TempFolder folder_;
@@ -62,9 +62,9 @@ TEST_F(FilesTest, ShareModesExcludeOtherOpeners) {
 TEST_F(FilesTest, HeldEntriesCannotBeDeletedRenamedOrRemoved) {
     fs::create_directories(folder_.Path() / "lock");
     const platform::Handle file = OpenExisting(A(), platform::kGenericRead, platform::kShareNone);
-    const platform::Handle lock = platform::OpenFile(folder_.U16("lock"), platform::kReadData,
-                                                     platform::kShareNone, platform::kOpenExisting,
-                                                     platform::kBackupSemantics);
+    const platform::Handle lock =
+        platform::OpenFile(folder_.U16("lock"), platform::kReadData, platform::kShareNone,
+                           platform::kOpenExisting, platform::kBackupSemantics);
     ASSERT_NE(file, kInvalidHandle);
     ASSERT_NE(lock, kInvalidHandle);
     EXPECT_FALSE(platform::DeleteFile(A()));
@@ -91,7 +91,8 @@ TEST_F(FilesTest, ReadOnlyFileRefusesWritingAndDeletingEvenForRoot) {
     EXPECT_FALSE(platform::DeleteFile(A()));
     EXPECT_FALSE(platform::CanReadAndWrite(A()));
     EXPECT_EQ(platform::GetFileAttributes(A()), platform::kAttributeReadOnly);
-    const platform::Handle reading = OpenExisting(A(), platform::kGenericRead, platform::kShareRead);
+    const platform::Handle reading =
+        OpenExisting(A(), platform::kGenericRead, platform::kShareRead);
     EXPECT_NE(reading, kInvalidHandle);
     platform::CloseFile(reading);
     SetReadOnly(folder_.Path() / "a.bin", false);
@@ -116,9 +117,14 @@ TEST_F(FilesTest, PositionsStayInside32BitsAndNeverBeforeTheStart) {
         std::uint32_t result;
     };
     const Case cases[] = {
-        {4, 0, 4},     {3, 1, 7},   {-2, 2, 8}, {-9, 0, platform::kInvalidPosition},
-        {-1, 0, platform::kInvalidPosition}, {0, 7, platform::kInvalidPosition},
-        {0x7FFFFFFF, 0, 0x7FFFFFFF}, {1, 1, platform::kInvalidPosition},
+        {4, 0, 4},
+        {3, 1, 7},
+        {-2, 2, 8},
+        {-9, 0, platform::kInvalidPosition},
+        {-1, 0, platform::kInvalidPosition},
+        {0, 7, platform::kInvalidPosition},
+        {0x7FFFFFFF, 0, 0x7FFFFFFF},
+        {1, 1, platform::kInvalidPosition},
     };
     std::uint32_t position = 0;
     for (const Case& c : cases) {
@@ -202,7 +208,8 @@ TEST_F(FilesTest, LinksAreEntriesOfTheirOwn) {
     fs::create_directory_symlink(folder_.Path() / "outside", folder_.Path() / "link");
     fs::create_symlink(folder_.Path() / "outside" / "x.txt", folder_.Path() / "filelink");
     EXPECT_EQ(platform::GetFileAttributes(folder_.U16("link")), platform::kAttributeNormal);
-    EXPECT_EQ(OpenExisting(folder_.U16("filelink"), kReadWrite, platform::kShareNone), kInvalidHandle);
+    EXPECT_EQ(OpenExisting(folder_.U16("filelink"), kReadWrite, platform::kShareNone),
+              kInvalidHandle);
     EXPECT_FALSE(platform::RemoveFolder(folder_.U16("link")));
     EXPECT_TRUE(platform::DeleteFile(folder_.U16("link")));
     EXPECT_EQ(ReadBytes(folder_.Path() / "outside" / "x.txt"), "keep");

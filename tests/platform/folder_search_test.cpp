@@ -45,7 +45,8 @@ TEST(FolderSearchTest, MasksMatchWithoutRegardToCase) {
         {u"*.m", {u"a.m", u"b.M", u"sub.m/"}},
         {u"*.k", {u"d.k", u"x.m.k", u"$0$.K"}},
         {u"?.M", {u"a.m", u"b.M"}},
-        {u"*", {u"./", u"../", u"a.m", u"b.M", u"c.mx", u"d.k", u"m", u"x.m.k", u"$0$.K", u"sub.m/"}},
+        {u"*",
+         {u"./", u"../", u"a.m", u"b.M", u"c.mx", u"d.k", u"m", u"x.m.k", u"$0$.K", u"sub.m/"}},
         {u"*.none", {}},
     };
     for (const Case& c : cases) {

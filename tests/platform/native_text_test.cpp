@@ -39,10 +39,10 @@ TEST(NativeTextTest, BytesThatAreNotUtf8SurviveTheRoundTrip) {
 
 TEST(NativeTextTest, TextThatCannotNameAFileIsRefused) {
     const std::u16string refused[] = {
-        std::u16string(u"a\0b", 3),        // NUL would cut the name short
-        u"x\xD800",                        // unpaired high surrogate
-        u"\xDC00y",                        // unpaired low surrogate outside the byte range
-        u"\xDBFF\xDBFF",                   // two high surrogates
+        std::u16string(u"a\0b", 3),  // NUL would cut the name short
+        u"x\xD800",                  // unpaired high surrogate
+        u"\xDC00y",                  // unpaired low surrogate outside the byte range
+        u"\xDBFF\xDBFF",             // two high surrogates
     };
     for (const std::u16string& text : refused) {
         std::string native;

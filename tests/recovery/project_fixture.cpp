@@ -4,7 +4,9 @@
 
 namespace fs = std::filesystem;
 
-DamagedProject::DamagedProject() { Reset(); }
+DamagedProject::DamagedProject() {
+    Reset();
+}
 
 std::u16string DamagedProject::P(std::string_view relative) const {
     return relative.empty() ? ToU16(Path()) : ToU16(Path() / relative);

@@ -9,7 +9,7 @@
 #include "support/tree_snapshot.h"
 
 class DamagedProject {
-public:
+  public:
     DamagedProject();
 
     std::filesystem::path Path() const { return temp_.Path() / "Damaged.mdpj"; }
@@ -18,7 +18,7 @@ public:
     void Reset() const;
     const TempFolder& Temp() const { return temp_; }
 
-private:
+  private:
     TempFolder temp_;
 };
 

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 // Notes the platform calls at which the replay of the journal began and ended.
 class WatchedRun : public RecordingSalvane {
-public:
+  public:
     void ReplayJournal(XeCRCFileTmpl32& journal, const std::u16string& project) override {
         replayBegin = platform::fault::CallCount() + 1;
         SalvaneRun::ReplayJournal(journal, project);
@@ -31,10 +31,9 @@ public:
 
 // Whether an entry is one the journal's records name (or lies inside one).
 bool NamedByTheJournal(const std::string& path) {
-    static const std::set<std::string> kNamed = {"archive",        "archive.old",
-                                                 "drafts",         "notes/new.vhpt",
-                                                 "notes/4.vhpt",   "notes/4.vhpt.old",
-                                                 "media/3.vhpt"};
+    static const std::set<std::string> kNamed = {
+        "archive",      "archive.old",      "drafts",      "notes/new.vhpt",
+        "notes/4.vhpt", "notes/4.vhpt.old", "media/3.vhpt"};
     for (const std::string& named : kNamed) {
         if (path == named || path.starts_with(named + "/")) {
             return true;
@@ -62,7 +61,8 @@ TEST(RecoverFaultsTest, EveryFailingCallIsRecoveredByACleanRun) {
     const TreeSnapshot recovered = RecoveredTree();
 
     WatchedRun clean;
-    const std::int64_t calls = CountPlatformCalls([&] { ASSERT_EQ(clean.RecoverProject(project.P()), 1); });
+    const std::int64_t calls =
+        CountPlatformCalls([&] { ASSERT_EQ(clean.RecoverProject(project.P()), 1); });
     ASSERT_GT(clean.replayBegin, 0);
 
     for (std::int64_t nth = 1; nth <= calls; ++nth) {

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class RecoverProjectTest : public ::testing::Test {
-protected:
+  protected:
     int Recover(const std::u16string& path) { return run_.RecoverProject(path); }
     int Recover() { return Recover(project_.P()); }
     fs::path P(const char* relative = "") const { return project_.Path() / relative; }
@@ -56,10 +56,9 @@ TEST_F(RecoverProjectTest, PathsThatAreNoVersion5ProjectAreRefused) {
     WriteBytes(project_.Temp().Path() / "file.mdpj", "x");
     fs::create_directories(project_.Temp().Path() / "Folder.mdpj" / "0.vhpt");
     fs::create_directories(project_.Temp().Path() / "Empty.mdpj");
-    const std::u16string paths[] = {project_.Temp().U16("Missing.mdpj"),
-                                    project_.Temp().U16("file.mdpj"), u"",
-                                    project_.Temp().U16("Empty.mdpj"),
-                                    project_.Temp().U16("Folder.mdpj")};
+    const std::u16string paths[] = {
+        project_.Temp().U16("Missing.mdpj"), project_.Temp().U16("file.mdpj"), u"",
+        project_.Temp().U16("Empty.mdpj"), project_.Temp().U16("Folder.mdpj")};
     for (const std::u16string& path : paths) {
         const TreeSnapshot before = SnapshotTree(project_.Temp().Path());
         run_.lines.clear();
@@ -202,7 +201,8 @@ TEST_F(RecoverProjectTest, PurgeAndKeyRepairFailuresAreReported) {
                                 platform::kShareNone, platform::kOpenExisting,
                                 platform::kAttributeNormal));
         EXPECT_EQ(Recover(), 0);
-        EXPECT_EQ(run_.lines, Lines({u"T300", project_.P(), u"T251", U("notes/old-draft.vhpt.old")}));
+        EXPECT_EQ(run_.lines,
+                  Lines({u"T300", project_.P(), u"T251", U("notes/old-draft.vhpt.old")}));
         EXPECT_FALSE(fs::exists(P(".rcv/1.m"))) << "all journals are gone";
         EXPECT_TRUE(fs::exists(P(".own/$gone$.k"))) << "no key file touched";
     }

@@ -10,16 +10,24 @@
 
 // Installs texts "T<number>" for every message the run logs, and a file-error format.
 class RecoveryMessages : public ScopedTestMessages {
-public:
+  public:
     RecoveryMessages()
-        : ScopedTestMessages({{250, u"T250"}, {251, u"T251"}, {253, u"T253"},
-                              {254, u"T254"}, {255, u"T255"}, {256, u"T256 %hs(%d)"},
-                              {257, u"T257"}, {260, u"T260 %s"}, {300, u"T300"},
-                              {301, u"T301"}, {302, u"T302"}, {303, u"T303 %s"}}) {}
+        : ScopedTestMessages({{250, u"T250"},
+                              {251, u"T251"},
+                              {253, u"T253"},
+                              {254, u"T254"},
+                              {255, u"T255"},
+                              {256, u"T256 %hs(%d)"},
+                              {257, u"T257"},
+                              {260, u"T260 %s"},
+                              {300, u"T300"},
+                              {301, u"T301"},
+                              {302, u"T302"},
+                              {303, u"T303 %s"}}) {}
 };
 
 class RecordingSalvane : public SalvaneRun {
-public:
+  public:
     void AppendLogLine(const std::u16string& text) override { lines.push_back(text); }
     std::vector<std::u16string> lines;
 };

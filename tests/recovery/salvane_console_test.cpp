@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SalvaneConsoleTest : public ::testing::Test {
-protected:
+  protected:
     SalvaneConsoleTest() {
         fs::create_directories(Root() / "home" / "Desktop");
         auto library = ResourceLibrary::Load(ShippedLibraryPath(1033, u"SalvaneRes.txt"), nullptr);
@@ -126,8 +126,8 @@ TEST_F(SalvaneConsoleTest, PathThatIsNoFolderAndUsageErrors) {
     const ProgramOutcome missing = Salvane("--console missing.mdpj");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, Lines({Text(253), "missing.mdpj"}));
-    for (const char* arguments : {"", "x.mdpj", "--console", "--console --fast x.mdpj",
-                                  "--console a.mdpj b.mdpj"}) {
+    for (const char* arguments :
+         {"", "x.mdpj", "--console", "--console --fast x.mdpj", "--console a.mdpj b.mdpj"}) {
         SCOPED_TRACE(arguments);
         const ProgramOutcome outcome = Salvane(arguments);
         EXPECT_EQ(outcome.status, 2);

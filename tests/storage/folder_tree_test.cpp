@@ -490,6 +490,7 @@ TEST(ListFolderFailureTest, AFolderThatCannotBeReadIsAFailure) {
     }
     NameList folders;
     NameList files;
-    EXPECT_TRUE(ListFolder(folders, files, temp.U16("missing") + u"/*")) << "missing lists as empty";
+    EXPECT_TRUE(ListFolder(folders, files, temp.U16("missing") + u"/*"))
+        << "missing lists as empty";
     EXPECT_TRUE(files.empty());
 }

@@ -6,7 +6,7 @@
 #include "platform/fault.h"
 
 class FaultGuard {
-public:
+  public:
     FaultGuard() { platform::fault::Reset(); }
     ~FaultGuard() { platform::fault::Reset(); }
     FaultGuard(const FaultGuard&) = delete;

@@ -17,11 +17,10 @@ std::string ShellQuoted(const std::string& text) {
 }
 
 ProgramOutcome RunProgram(const std::filesystem::path& folder, const std::string& program,
-                          const std::string& arguments,
-                          const std::vector<std::string>& environment,
+                          const std::string& arguments, const std::vector<std::string>& environment,
                           const std::string& wrapper) {
-    std::string command = "cd " + ShellQuoted(folder.string()) +
-                          " && env -u LC_MESSAGES LANG=C LC_ALL=C";
+    std::string command =
+        "cd " + ShellQuoted(folder.string()) + " && env -u LC_MESSAGES LANG=C LC_ALL=C";
     for (const std::string& change : environment) {
         command += " " + ShellQuoted(change);
     }
