@@ -43,6 +43,9 @@ struct FaultCase {
     std::function<void(const TempFolder&, const TreeSnapshot& before, bool result)> check;
 };
 
+// Names the case in test names and failure messages.
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 void MakeOutside(const fs::path& root) {
     WriteBytes(root / "outside" / "secret.txt", "outside");
     WriteBytes(root / "outside" / "deep" / "more.txt", "more outside");
