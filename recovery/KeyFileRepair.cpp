@@ -24,7 +24,8 @@ constexpr std::uint64_t kLastNumberFromEnd = 12;  // the number of the last entr
 enum class Listing { Whole, Missing, Broken };
 
 // Lists one folder; a symbolic link is not opened as a folder. Unlike ListFolder this
-// tells a folder that cannot be opened or read to its end apart from an empty one.
+// tells a missing folder apart from an empty one: a folder of the tree that cannot be
+// found while its keys are collected would make every key below it an orphan.
 Listing ListWhole(const std::u16string& folder, std::u16string_view mask, NameList& folders,
                   NameList& files) {
     platform::FolderSearch search;
