@@ -7,6 +7,7 @@
 #include "conversion_fixture.h"
 #include "platform/fault.h"
 #include "storage/File32.h"
+#include "storage/XeException.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
@@ -236,6 +237,53 @@ TEST_F(ConvertProjectTest, RenameFailuresInPhaseBAndCAreUndone) {
                   c.failingRename <= 9 ? u"Error:VermutaDlg(691" : u"Error:VermutaDlg(698");
         EXPECT_EQ(SnapshotTree(project()), before);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Puts a file under a version-4 name as soon as the failure is logged, before the undo
+// runs, as another program might.
+class IntrudingRun : public RecordingRun {
+  public:
+    explicit IntrudingRun(fs::path intruder) : intruder_(std::move(intruder)) {}
+    void AppendLogLine(const std::u16string& text) override {
+        RecordingRun::AppendLogLine(text);
+        if (text.starts_with(u"Error:")) {
+            WriteBytes(intruder_, "intruder");
+        }
+    }
+
+  private:
+    fs::path intruder_;
+};
+
+TEST_F(ConvertProjectTest, AnUndoStepThatFailsIsLoggedAndTheUndoGoesOn) {
+    FaultGuard guard;
+    IntrudingRun run(P("0.vhtb"));
+    platform::fault::FailCalls(platform::Call::Rename, EIO, 10);  // the first index rename
+    EXPECT_EQ(run.ConvertProject(P()), 0);
+    platform::fault::Reset();
+    ASSERT_EQ(run.lines.size(), 5u);
+    EXPECT_TRUE(run.lines[2].starts_with(u"Error:VermutaDlg(698)"));
+    EXPECT_EQ(run.lines[3], u"T251");
+    EXPECT_EQ(run.lines[4], P("0.vhpt")) << "the file that kept its new name";
+    EXPECT_EQ(ReadBytes(project() / "0.vhtb"), "intruder") << "never deleted by the undo";
+    EXPECT_TRUE(fs::exists(project() / "notes" / "7.vhtb")) << "the other renames were undone";
+    EXPECT_FALSE(fs::exists(project() / "notes" / "7.vhpt"));
+}
+
+TEST_F(ConvertProjectTest, AnErrorWithoutItsTextStillUndoesTheRun) {
+    const TreeSnapshot before = SnapshotTree(project());
+    Bytes bytes = fixtures::ReadFile(project() / "notes" / "14.vhtb");
+    bytes.at(38) = 9;  // the first record is damaged: message 250, which the library lacks
+    fixtures::WriteFile(project() / "notes" / "14.vhtb", bytes);
+    const TreeSnapshot damaged = SnapshotTree(project());
+    ScopedTestMessages withoutDamage({{300, u"T300"}, {251, u"T251"}});
+    EXPECT_THROW(Convert(), XeMissingTextError);
+    EXPECT_EQ(SnapshotTree(project()), damaged) << "4.vhtb, patched first, is restored";
+    EXPECT_NE(damaged, before);
 }
 
 }  // namespace
