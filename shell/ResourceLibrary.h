@@ -12,7 +12,7 @@
 class ResourceLibrary {
   public:
     // Reads and parses the file; nothing when it cannot be read or a line is malformed
-    // (then `problem` names the line).
+    // (then `problem` names the file and, for a malformed line, the line).
     static std::optional<ResourceLibrary> Load(const std::u16string& path, std::string* problem);
     // Parses library text; nothing when a line is malformed.
     static std::optional<ResourceLibrary> Parse(std::string_view text, std::string* problem);

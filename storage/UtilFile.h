@@ -37,6 +37,7 @@ struct PathParts {
 
 // The absolute form of `path`, relative to `currentFolder`, with "." and ".."
 // collapsed and (Windows style) '/' turned into '\'. Symbolic links are not resolved.
+// A trailing separator is kept in both styles (on Linux it still means "a folder").
 // Raises error 256 ("UtilFile", 128) when it cannot be formed or is too long.
 std::u16string GetFullPath(std::u16string_view path, PathStyle style,
                            std::u16string_view currentFolder);
@@ -60,6 +61,8 @@ std::u16string JoinStoredName(std::u16string_view folder, std::u16string_view st
 // Whether `text` ends with `suffix`, ASCII case ignored.
 bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix);
 
+// The kind of entry at path, without following a symbolic link at its end (a link is a
+// file); an empty path is missing; a path that cannot be examined is PathUnknown.
 PathKind GetPathKind(const std::u16string& path);
 // The current folder, or empty when it cannot be read.
 std::u16string GetCurrentFolder();
@@ -77,7 +80,9 @@ std::u16string MakeUniqueProjectFileName(std::u16string_view base);
 using NameList = std::vector<std::u16string>;
 
 // Appends the names matching pattern (a folder, the separator, "*" or "*.ext") to
-// folders and files. Returns false only when the listing broke off part-way.
+// folders and files. A missing folder, or one that is a symbolic link, lists as empty.
+// Returns false when the folder could not be examined or opened, or the listing broke
+// off part-way; the lists then stay as they were.
 bool ListFolder(NameList& folders, NameList& files, const std::u16string& pattern);
 bool CreateFolderTree(std::u16string* firstCreated, const std::u16string& path);
 bool CopyFolderTree(const std::u16string& source, const std::u16string& destination);
