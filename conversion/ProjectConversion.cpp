@@ -82,7 +82,7 @@ void ProjectConversion::PatchRecordTables() {
 }
 
 void ProjectConversion::PatchRecordTable(const std::u16string& table) {
-    const std::u16string backup = WithSuffix(table, kBackupSuffix);
+    const std::u16string backup = WithSuffix(table, kConversionBackupSuffix);
     if (!platform::MoveFile(table, backup)) {
         Fail(line::kBackupRename, msg::kRenameFailed, table, &backup);
     }
@@ -120,7 +120,7 @@ void ProjectConversion::RenameAll(const NameList& paths, std::u16string_view suf
 
 void ProjectConversion::Commit() {
     for (const std::u16string& table : files_.tables) {
-        const std::u16string backup = WithSuffix(table, kBackupSuffix);
+        const std::u16string backup = WithSuffix(table, kConversionBackupSuffix);
         // Any entry that may be there is tried: a backup left behind would stay for good.
         if (IsRecordTable(table) && GetPathKind(backup) != PathMissing &&
             !platform::DeleteFile(backup)) {
@@ -151,7 +151,7 @@ void ProjectConversion::RenameAllBack(const NameList& paths, std::u16string_view
 
 void ProjectConversion::RestoreFromBackups() {
     for (const std::u16string& table : files_.tables) {
-        const std::u16string backup = WithSuffix(table, kBackupSuffix);
+        const std::u16string backup = WithSuffix(table, kConversionBackupSuffix);
         if (IsRecordTable(table) && IsFile(backup)) {
             // The table is the patched copy, or missing when the copy failed.
             platform::DeleteFile(table);

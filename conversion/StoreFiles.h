@@ -4,16 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/ProjectLayout.h"
 #include "storage/UtilFile.h"
-
-inline constexpr char16_t kTableSuffix[] = u".vhtb";
-inline constexpr char16_t kIndexSuffix[] = u".vhix";
-inline constexpr char16_t kTable5Suffix[] = u".vhpt";
-inline constexpr char16_t kIndex5Suffix[] = u".vhpi";
-inline constexpr char16_t kBackupSuffix[] = u".vhod";
-inline constexpr char16_t kVersion4Marker[] = u"0.vhtb";
-inline constexpr char16_t kVersion5Marker[] = u"0.vhpt";
-inline constexpr char16_t kOwnerFolder[] = u".own";
 
 // Tables whose path ends in 4.vhtb or 5.vhtb hold versioned records (also 14.vhtb).
 bool IsRecordTable(std::u16string_view path);

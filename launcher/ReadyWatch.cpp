@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::uint8_t kEventTypeMask = 0x7f;  // the high bit marks a sent event
 
+}  // namespace
+
 xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
     const auto cookie =
         xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
@@ -17,8 +19,6 @@ xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
         xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
-
-}  // namespace
 
 ReadyWatch::ReadyWatch(std::string startupId, const std::string& display)
     : startupId_(std::move(startupId)) {

@@ -15,6 +15,9 @@
 
 namespace launcher {
 
+// The atom of `name` on the display; XCB_ATOM_NONE when the display does not answer.
+xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name);
+
 class ReadyWatch {
   public:
     enum class State { Waiting, Ready, Lost };

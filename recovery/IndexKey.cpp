@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kIndexSuffixLength = std::char_traits<char16_t>::length(kIndexSuffix);
+constexpr std::size_t kIndexSuffixLength = std::char_traits<char16_t>::length(kIndex5Suffix);
 
 void PutLittleEndian(KeyFileBytes& bytes, std::size_t offset, std::uint32_t value,
                      std::size_t size) {
@@ -51,12 +51,12 @@ std::u16string IndexFilePathOf(std::u16string_view project, std::u16string_view 
     std::replace(relative.begin(), relative.end(), kKeySeparator, kNativeSeparator);
     std::u16string path(project);
     path.append(relative);
-    path.append(kIndexSuffix);
+    path.append(kIndex5Suffix);
     return path;
 }
 
 std::u16string OwnerFolderOf(std::u16string_view project) {
-    return JoinPath(project, kOwnerFolderName);
+    return JoinPath(project, kOwnerFolder);
 }
 
 std::u16string KeyFilePathOf(std::u16string_view project, std::u16string_view key) {

@@ -10,9 +10,8 @@
 #include <string>
 #include <string_view>
 
-inline constexpr char16_t kIndexSuffix[] = u".vhpi";
-inline constexpr char16_t kKeySuffix[] = u".k";
-inline constexpr char16_t kOwnerFolderName[] = u".own";
+#include "storage/ProjectLayout.h"
+
 inline constexpr char16_t kKeySeparator = u'$';
 
 // The index key of an index file from its path relative to P, which begins with the

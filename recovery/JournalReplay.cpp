@@ -10,14 +10,13 @@
 #include "recovery/ProjectEntry.h"
 #include "recovery/SalvaneRun.h"
 #include "shell/MessageNumbers.h"
+#include "storage/ProjectLayout.h"
 #include "storage/UtilFile.h"
 #include "storage/XeException.h"
 
 using namespace journal_layout;
 
 namespace {
-
-constexpr std::u16string_view kBackupSuffix = u".old";
 
 enum RecordType : std::uint8_t {
     kFolderReplaced = 1,
@@ -74,7 +73,7 @@ std::u16string ReadName(SalvaneRun& run, XeFileBase& journal, std::int16_t units
 // all, when it cannot know that.
 void UndoOutOfReach(SalvaneRun& run, std::uint8_t type, const std::u16string& x, PathKind way) {
     if (type == kFolderReplaced || type == kFileReplaced) {
-        Fail(run, msg::kNotProject, x + std::u16string(kBackupSuffix), x);
+        Fail(run, msg::kNotProject, x + kBackupSuffix, x);
     }
     if (type == kBytesChangedType) {
         Fail(run, msg::kNotProject, x, x);
@@ -177,7 +176,7 @@ void SalvaneRun::ReplayJournal(XeCRCFileTmpl32& journal, const std::u16string& p
 }
 
 void SalvaneRun::RestoreOldFolder(XeCRCFileTmpl32& /*journal*/, const std::u16string& x) {
-    const std::u16string backup = x + std::u16string(kBackupSuffix);
+    const std::u16string backup = x + kBackupSuffix;
     if (GetPathKind(backup) != PathFolder) {
         Fail(*this, msg::kNotProject, backup, x);
     }
@@ -197,7 +196,7 @@ void SalvaneRun::RemoveFolder(XeCRCFileTmpl32& /*journal*/, const std::u16string
 }
 
 void SalvaneRun::RestoreOldFile(XeCRCFileTmpl32& /*journal*/, const std::u16string& x) {
-    const std::u16string backup = x + std::u16string(kBackupSuffix);
+    const std::u16string backup = x + kBackupSuffix;
     if (GetPathKind(backup) != PathFile) {
         Fail(*this, msg::kNotProject, backup, x);
     }

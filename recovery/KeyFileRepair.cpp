@@ -172,7 +172,7 @@ std::optional<RepairFailure> CollectIndexKeys(KeySet& keys, const std::u16string
         return CannotAccess(folder);
     }
     for (const std::u16string& name : files) {
-        if (EndsWithNoCase(name, kIndexSuffix)) {
+        if (EndsWithNoCase(name, kIndex5Suffix)) {
             keys.insert(IndexKeyOf(prefix, name));
         }
     }

@@ -5,16 +5,11 @@
 #include "platform/files.h"
 #include "recovery/SalvaneRun.h"
 #include "shell/MessageNumbers.h"
+#include "storage/ProjectLayout.h"
 #include "storage/TreeCheck.h"
 #include "storage/UtilFile.h"
 
 namespace {
-
-constexpr char16_t kVersion5Marker[] = u"0.vhpt";
-constexpr char16_t kOwnerFolder[] = u".own";
-constexpr char16_t kJournalFolder[] = u".rcv";
-constexpr char16_t kJournalMask[] = u"*.m";
-constexpr char16_t kBackupSuffix[] = u".old";
 
 // The journals of P in listing order; nothing when P/.rcv could not be listed whole.
 std::optional<NameList> ListJournalFiles(const std::u16string& project) {

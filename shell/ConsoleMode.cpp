@@ -5,20 +5,12 @@
 #include "platform/environment.h"
 #include "platform/native_text.h"
 #include "shell/Startup.h"
+#include "storage/UtilFile.h"
 
 namespace {
 
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? c + 32 : c; };
-        if (fold(a[i]) != fold(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return a.size() == b.size() && EndsWithNoCase(a, b);
 }
 
 // Bytes for the terminal: names keep the bytes they have on disk.

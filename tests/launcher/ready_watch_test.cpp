@@ -95,15 +95,7 @@ class Client {
     }
 
   private:
-    xcb_atom_t Atom(const char* name) {
-        auto* reply = xcb_intern_atom_reply(
-            connection_,
-            xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t atom = reply != nullptr ? reply->atom : 0;
-        std::free(reply);
-        return atom;
-    }
+    xcb_atom_t Atom(const char* name) { return launcher::InternAtom(connection_, name); }
 
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;

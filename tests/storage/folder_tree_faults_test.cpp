@@ -44,7 +44,9 @@ struct FaultCase {
 };
 
 // Names the case in test names and failure messages.
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void MakeOutside(const fs::path& root) {
     WriteBytes(root / "outside" / "secret.txt", "outside");
