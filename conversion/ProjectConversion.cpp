@@ -1,19 +1,15 @@
 #include "conversion/ProjectConversion.h"
 
+#include "conversion/ConverterError.h"
 #include "conversion/ErrorLines.h"
 #include "conversion/RecordTable.h"
 #include "conversion/VermutaRun.h"
 #include "platform/files.h"
-#include "shell/MessageNumbers.h"
+#include "storage/MessageNumbers.h"
 #include "storage/TreeCheck.h"
 #include "storage/XeException.h"
 
 namespace {
-
-[[noreturn]] void Fail(int line, unsigned number, const std::u16string& first,
-                       const std::u16string* second = nullptr) {
-    RaiseErrorAt(line, static_cast<int>(number), &first, second);
-}
 
 bool IsFile(const std::u16string& path) {
     return GetPathKind(path) == PathFile;
@@ -26,7 +22,7 @@ ProjectConversion::ProjectConversion(VermutaRun& log, std::u16string project)
 
 void ProjectConversion::CheckProjectFolder() {
     if (GetPathKind(project_) != PathFolder) {
-        Fail(line::kNotAFolder, msg::kNotProject, project_);
+        RaiseErrorAt(line::kNotAFolder, msg::kNotProject, &project_);
     }
     if (IsFile(JoinPath(project_, kVersion5Marker))) {
         // Already converted: not an error, the run ends with success.
@@ -35,7 +31,7 @@ void ProjectConversion::CheckProjectFolder() {
     }
     const std::u16string marker = JoinPath(project_, kVersion4Marker);
     if (!IsFile(marker)) {
-        Fail(line::kNoVersion4Marker, msg::kNotProject, marker);
+        RaiseErrorAt(line::kNoVersion4Marker, msg::kNotProject, &marker);
     }
 }
 
@@ -46,18 +42,18 @@ void ProjectConversion::LogStart() {
 
 void ProjectConversion::CheckTreeIsWritable() {
     if (const auto failure = CheckTreeWritable(project_)) {
-        Fail(failure->folderProbe ? line::kFolderProbe : line::kFileAccess, msg::kCannotAccess,
-             failure->path);
+        RaiseErrorAt(failure->folderProbe ? line::kFolderProbe : line::kFileAccess,
+                     msg::kCannotAccess, &failure->path);
     }
 }
 
 void ProjectConversion::TakeOwnerLock() {
     if (GetPathKind(ownerFolder_) != PathFolder) {
-        Fail(line::kNoOwnerFolder, msg::kOwnerLocked, ownerFolder_);
+        RaiseErrorAt(line::kNoOwnerFolder, msg::kOwnerLocked, &ownerFolder_);
     }
     if (!ownerLock_.Open(ownerFolder_, platform::kReadData, platform::kShareNone,
                          platform::kOpenExisting, platform::kBackupSemantics)) {
-        Fail(line::kOwnerLocked, msg::kOwnerLocked, ownerFolder_);
+        RaiseErrorAt(line::kOwnerLocked, msg::kOwnerLocked, &ownerFolder_);
     }
 }
 
@@ -67,7 +63,7 @@ void ProjectConversion::CollectFiles() {
         // A short listing would leave files of version 4 behind a success. Nothing has
         // been changed yet, so the undo is given nothing to do.
         files_ = {};
-        Fail(line::kListing, msg::kCannotAccess, broken);
+        RaiseErrorAt(line::kListing, msg::kCannotAccess, &broken);
     }
     tableRenamed_.assign(files_.tables.size(), false);
     indexRenamed_.assign(files_.indexes.size(), false);
@@ -84,16 +80,16 @@ void ProjectConversion::PatchRecordTables() {
 void ProjectConversion::PatchRecordTable(const std::u16string& table) {
     const std::u16string backup = WithSuffix(table, kConversionBackupSuffix);
     if (!platform::MoveFile(table, backup)) {
-        Fail(line::kBackupRename, msg::kRenameFailed, table, &backup);
+        RaiseErrorAt(line::kBackupRename, msg::kRenameFailed, &table, &backup);
     }
     if (!platform::CopyFile(backup, table, false)) {
-        Fail(line::kBackupCopy, msg::kCannotAccess, backup, &table);
+        RaiseErrorAt(line::kBackupCopy, msg::kCannotAccess, &backup, &table);
     }
     openTable_ = std::make_unique<XeFile32>();
     if (!openTable_->Open(table, platform::kGenericRead | platform::kGenericWrite,
                           platform::kShareNone, platform::kOpenExisting,
                           platform::kAttributeNormal)) {
-        Fail(line::kOpenTable, msg::kCannotAccess, table);
+        RaiseErrorAt(line::kOpenTable, msg::kCannotAccess, &table);
     }
     ::PatchRecordTable(table, *openTable_, WithSuffix(table, kIndexSuffix));
     openTable_.reset();
@@ -112,7 +108,7 @@ void ProjectConversion::RenameAll(const NameList& paths, std::u16string_view suf
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::u16string target = WithSuffix(paths[i], suffix);
         if (!platform::MoveFile(paths[i], target)) {
-            Fail(line, msg::kRenameFailed, paths[i], &target);
+            RaiseErrorAt(line, msg::kRenameFailed, &paths[i], &target);
         }
         renamed[i] = true;
     }

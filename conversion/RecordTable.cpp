@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "conversion/ConverterError.h"
 #include "conversion/ErrorLines.h"
-#include "shell/MessageNumbers.h"
 #include "storage/CRCFileTmpl.h"
+#include "storage/MessageNumbers.h"
 #include "storage/XeException.h"
 
 namespace {
@@ -15,11 +16,6 @@ constexpr std::int64_t kIndexEntrySize = 20;
 constexpr std::int64_t kVersionOffset = 37;   // a zero byte, then the version byte
 constexpr std::int64_t kEmptyRecordSize = 2;  // the CRC alone
 constexpr std::int64_t kMinRecordSize = 39;   // up to and including the version byte
-
-[[noreturn]] void Fail(int line, unsigned number, const std::u16string& first,
-                       const std::u16string* second = nullptr) {
-    RaiseErrorAt(line, static_cast<int>(number), &first, second);
-}
 
 bool ReadExactly(XeFileBase& file, void* buffer, std::uint64_t count) {
     return file.Read(buffer, count) == count;
@@ -40,11 +36,11 @@ std::int64_t LoadInt64(const std::uint8_t* bytes) {
 std::int64_t ReadStartOffset(XeFile32& index, const std::u16string& indexPath) {
     std::uint8_t header[kIndexHeaderSize];
     if (index.Seek(0, 0) != 0 || !ReadExactly(index, header, sizeof header)) {
-        Fail(line::kIndexHeader, msg::kCannotAccess, indexPath);
+        RaiseErrorAt(line::kIndexHeader, msg::kCannotAccess, &indexPath);
     }
     const std::int64_t start = LoadInt64(header);
     if (start < 0) {
-        Fail(line::kIndexHeader, msg::kCannotAccess, indexPath);
+        RaiseErrorAt(line::kIndexHeader, msg::kCannotAccess, &indexPath);
     }
     return start;
 }
@@ -54,7 +50,7 @@ std::int64_t ReadEndOffset(XeFile32& index, const std::u16string& indexPath) {
     std::uint8_t entry[kIndexEntrySize];
     if (!ReadExactly(index, entry, 8) || !ReadExactly(index, entry + 8, 4) ||
         !ReadExactly(index, entry + 12, 8)) {
-        Fail(line::kIndexEntry, msg::kCannotAccess, indexPath);
+        RaiseErrorAt(line::kIndexEntry, msg::kCannotAccess, &indexPath);
     }
     return LoadInt64(entry + 12);
 }
@@ -64,36 +60,36 @@ void PatchRecord(XeFile32& table, std::int64_t begin, std::vector<std::uint8_t>&
     const std::int64_t versionAt = begin + kVersionOffset;
     std::uint8_t version[2] = {};
     if (!SeekTo(table, versionAt)) {
-        Fail(line::kVersionSeek, msg::kDamaged, tablePath, &indexPath);
+        RaiseErrorAt(line::kVersionSeek, msg::kDamaged, &tablePath, &indexPath);
     }
     if (!ReadExactly(table, version, 2)) {
-        Fail(line::kVersionRead, msg::kTableReadWrite, tablePath, &indexPath);
+        RaiseErrorAt(line::kVersionRead, msg::kTableReadWrite, &tablePath, &indexPath);
     }
     if (version[0] != 0 || (version[1] != 4 && version[1] != 5)) {
-        Fail(line::kVersionValue, msg::kDamaged, tablePath);
+        RaiseErrorAt(line::kVersionValue, msg::kDamaged, &tablePath);
     }
     if (!SeekTo(table, versionAt)) {
-        Fail(line::kVersionSeekAgain, msg::kTableReadWrite, tablePath, &indexPath);
+        RaiseErrorAt(line::kVersionSeekAgain, msg::kTableReadWrite, &tablePath, &indexPath);
     }
     const std::uint8_t version5[2] = {0, 5};
     if (!table.Write(version5, 2)) {
-        Fail(line::kVersionWrite, msg::kTableReadWrite, tablePath);
+        RaiseErrorAt(line::kVersionWrite, msg::kTableReadWrite, &tablePath);
     }
     // Read back after the version byte is set, so the CRC covers it.
     if (!SeekTo(table, begin)) {
-        Fail(line::kRecordSeek, msg::kTableReadWrite, tablePath, &indexPath);
+        RaiseErrorAt(line::kRecordSeek, msg::kTableReadWrite, &tablePath, &indexPath);
     }
     if (!ReadExactly(table, record.data(), record.size())) {
-        Fail(line::kRecordRead, msg::kDamaged, tablePath, &indexPath);
+        RaiseErrorAt(line::kRecordRead, msg::kDamaged, &tablePath, &indexPath);
     }
     const std::uint16_t crc = ComputeCRC16(record.data() + 2, record.size() - 2);
     const std::uint8_t stored[2] = {static_cast<std::uint8_t>(crc & 0xFF),
                                     static_cast<std::uint8_t>(crc >> 8)};
     if (!SeekTo(table, begin)) {
-        Fail(line::kCrcSeek, msg::kTableReadWrite, tablePath, &indexPath);
+        RaiseErrorAt(line::kCrcSeek, msg::kTableReadWrite, &tablePath, &indexPath);
     }
     if (!table.Write(stored, 2)) {
-        Fail(line::kCrcWrite, msg::kTableReadWrite, tablePath);
+        RaiseErrorAt(line::kCrcWrite, msg::kTableReadWrite, &tablePath);
     }
 }
 
@@ -109,7 +105,7 @@ void PatchRecordTable(const std::u16string& tablePath, XeFile32& table,
     std::vector<std::uint8_t> record;  // grows to the largest record, reused for all
 
     if (!SeekTo(index, kIndexHeaderSize)) {
-        Fail(line::kIndexSeek, msg::kCannotAccess, indexPath);
+        RaiseErrorAt(line::kIndexSeek, msg::kCannotAccess, &indexPath);
     }
     while ((static_cast<std::int64_t>(index.GetPosition()) - kIndexHeaderSize) / kIndexEntrySize !=
            entries) {
@@ -117,12 +113,12 @@ void PatchRecordTable(const std::u16string& tablePath, XeFile32& table,
         // An index whose offsets leave the table, or go backwards, would have the
         // patch write outside the record it names.
         if (end < begin || end > tableSize) {
-            Fail(line::kRecordRead, msg::kDamaged, tablePath, &indexPath);
+            RaiseErrorAt(line::kRecordRead, msg::kDamaged, &tablePath, &indexPath);
         }
         const std::int64_t length = end - begin;
         if (length != kEmptyRecordSize) {
             if (length < kMinRecordSize) {
-                Fail(line::kVersionValue, msg::kDamaged, tablePath);
+                RaiseErrorAt(line::kVersionValue, msg::kDamaged, &tablePath);
             }
             record.resize(static_cast<std::size_t>(length));
             PatchRecord(table, begin, record, tablePath, indexPath);

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "conversion/ProjectConversion.h"
-#include "shell/MessageText.h"
+#include "storage/MessageText.h"
 #include "storage/XeException.h"
 
 namespace {

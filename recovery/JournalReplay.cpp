@@ -9,7 +9,7 @@
 #include "recovery/JournalCheck.h"
 #include "recovery/ProjectEntry.h"
 #include "recovery/SalvaneRun.h"
-#include "shell/MessageNumbers.h"
+#include "storage/MessageNumbers.h"
 #include "storage/ProjectLayout.h"
 #include "storage/UtilFile.h"
 #include "storage/XeException.h"

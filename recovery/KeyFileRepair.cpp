@@ -11,8 +11,8 @@
 
 #include "platform/files.h"
 #include "recovery/IndexKey.h"
-#include "shell/MessageNumbers.h"
 #include "storage/File32.h"
+#include "storage/MessageNumbers.h"
 #include "storage/UtilFile.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/files.h"
 #include "recovery/SalvaneRun.h"
-#include "shell/MessageNumbers.h"
+#include "storage/MessageNumbers.h"
 #include "storage/ProjectLayout.h"
 #include "storage/TreeCheck.h"
 #include "storage/UtilFile.h"

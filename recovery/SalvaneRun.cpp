@@ -1,6 +1,6 @@
 #include "recovery/SalvaneRun.h"
 
-#include "shell/MessageText.h"
+#include "storage/MessageText.h"
 
 void SalvaneRun::AppendLogMessage(unsigned number) {
     AppendLogLine(FindMessageText(number).value_or(u""));

@@ -220,3 +220,7 @@ std::optional<std::u16string> ResourceLibrary::Find(std::string_view key) const 
 std::optional<std::u16string> ResourceLibrary::FindMessage(unsigned number) const {
     return Find(std::to_string(number));
 }
+
+void InstallMessageLibrary(std::shared_ptr<const ResourceLibrary> library) {
+    InstallMessageSource(std::move(library));
+}

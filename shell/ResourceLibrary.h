@@ -5,11 +5,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-class ResourceLibrary {
+#include "storage/MessageText.h"
+
+class ResourceLibrary : public MessageSource {
   public:
     // Reads and parses the file; nothing when it cannot be read or a line is malformed
     // (then `problem` names the file and, for a malformed line, the line).
@@ -18,8 +21,11 @@ class ResourceLibrary {
     static std::optional<ResourceLibrary> Parse(std::string_view text, std::string* problem);
 
     std::optional<std::u16string> Find(std::string_view key) const;
-    std::optional<std::u16string> FindMessage(unsigned number) const;
+    std::optional<std::u16string> FindMessage(unsigned number) const override;
 
   private:
     std::map<std::string, std::u16string, std::less<>> texts_;
 };
+
+// Makes `library` the source of every message text (null: no texts at all).
+void InstallMessageLibrary(std::shared_ptr<const ResourceLibrary> library);

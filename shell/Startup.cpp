@@ -5,7 +5,6 @@
 
 #include "platform/environment.h"
 #include "platform/native_text.h"
-#include "shell/MessageText.h"
 #include "shell/RegBase.h"
 #include "shell/ResourceLibrary.h"
 #include "shell/UserLanguage.h"

@@ -7,10 +7,10 @@ inline constexpr char16_t kOwnerFolder[] = u".own";       // the lock, and the k
 inline constexpr char16_t kJournalFolder[] = u".rcv";
 inline constexpr char16_t kJournalMask[] = u"*.m";
 
-inline constexpr char16_t kTableSuffix[] = u".vhtb";       // version 4
-inline constexpr char16_t kIndexSuffix[] = u".vhix";       // version 4
-inline constexpr char16_t kTable5Suffix[] = u".vhpt";      // version 5
-inline constexpr char16_t kIndex5Suffix[] = u".vhpi";      // version 5
+inline constexpr char16_t kTableSuffix[] = u".vhtb";   // version 4
+inline constexpr char16_t kIndexSuffix[] = u".vhix";   // version 4
+inline constexpr char16_t kTable5Suffix[] = u".vhpt";  // version 5
+inline constexpr char16_t kIndex5Suffix[] = u".vhpi";  // version 5
 inline constexpr char16_t kConversionBackupSuffix[] = u".vhod";
-inline constexpr char16_t kBackupSuffix[] = u".old";       // an entry's earlier state
+inline constexpr char16_t kBackupSuffix[] = u".old";  // an entry's earlier state
 inline constexpr char16_t kKeySuffix[] = u".k";

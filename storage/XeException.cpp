@@ -6,15 +6,12 @@
 
 #include "platform/environment.h"
 #include "platform/native_text.h"
-#include "shell/MessageText.h"
+#include "storage/MessageText.h"
 
 namespace {
 
 // The separator between the parts of an error text: a line break and an indent.
 constexpr std::u16string_view kPartSeparator = u"\r\n  ";
-
-// The source name that the converter's errors carry.
-constexpr std::u16string_view kConverterSource = u"VermutaDlg";
 
 // Copies `text`, cut to capacity - 1 code units, and a terminating zero. A buffer without
 // room for the zero gets nothing.
@@ -84,14 +81,6 @@ void RaiseErrorText(int number, const std::u16string* part1, const std::u16strin
         first = false;
     }
     throw CXeMiscException(number, std::move(message));
-}
-
-void RaiseErrorAt(int line, int number, const std::u16string* argument1,
-                  const std::u16string* argument2) {
-    const std::u16string location = FormatString(u"Error:%s(%d)", kConverterSource, line);
-    // The text is shown as it stands: the paths follow it on lines of their own.
-    const std::u16string text = LoadMessageText(static_cast<unsigned>(number));
-    RaiseErrorText(number, &location, &text, argument1, argument2);
 }
 
 std::u16string FormatMessageTextV(unsigned number, std::span<const FormatArg> args) {

@@ -94,11 +94,6 @@ template <typename... Args>
                                  const std::u16string* part3 = nullptr,
                                  const std::u16string* part4 = nullptr);
 
-// Raises the converter's error `number` at `line`: "Error:VermutaDlg(line)", the
-// unformatted text of `number` and up to two arguments, one part a line.
-[[noreturn]] void RaiseErrorAt(int line, int number, const std::u16string* argument1 = nullptr,
-                               const std::u16string* argument2 = nullptr);
-
 // The text of message `number` formatted with args.
 std::u16string FormatMessageTextV(unsigned number, std::span<const FormatArg> args);
 template <typename... Args>

@@ -3,8 +3,8 @@
 #include <cctype>
 #include "storage/CRCFileTmpl.h"
 
-#include "shell/MessageText.h"
 #include "storage/FormatString.h"
+#include "storage/MessageText.h"
 
 std::u16string ErrorReport(int line, unsigned number, const std::vector<std::u16string>& paths) {
     std::u16string report =

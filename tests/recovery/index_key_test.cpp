@@ -11,8 +11,8 @@
 #include "platform/files.h"
 #include "recovery/IndexKey.h"
 #include "recovery/KeyFileRepair.h"
-#include "shell/MessageNumbers.h"
 #include "storage/File32.h"
+#include "storage/MessageNumbers.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 

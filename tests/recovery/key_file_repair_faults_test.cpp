@@ -12,7 +12,7 @@
 #include "platform/fault.h"
 #include "recovery/IndexKey.h"
 #include "recovery/KeyFileRepair.h"
-#include "shell/MessageNumbers.h"
+#include "storage/MessageNumbers.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"

@@ -1,4 +1,4 @@
-#include "shell/MessageText.h"
+#include "storage/MessageText.h"
 
 #include <gtest/gtest.h>
 

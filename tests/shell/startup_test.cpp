@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/native_text.h"
-#include "shell/MessageText.h"
 #include "shell/Startup.h"
+#include "storage/MessageText.h"
 #include "support/message_fixture.h"
 #include "support/registry_fixture.h"
 

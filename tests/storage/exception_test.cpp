@@ -8,34 +8,10 @@
 #include <vector>
 
 #include "support/env_guard.h"
+#include "support/error_capture.h"
 #include "support/message_fixture.h"
 
 namespace {
-
-// Runs `raise` and returns the CXeMiscException it throws.
-template <typename Raise>
-CXeMiscException Caught(Raise&& raise) {
-    try {
-        raise();
-    } catch (const CXeMiscException& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no CXeMiscException was thrown";
-    return {};
-}
-
-// Runs `raise` and tells whether it threw the missing-text error with its exact text.
-template <typename Raise>
-bool ThrowsMissingText(Raise&& raise) {
-    try {
-        raise();
-    } catch (const XeMissingTextError& error) {
-        return error.Text() == u"Error:LoadString:Cannot Load Resource String";
-    } catch (...) {
-        return false;
-    }
-    return false;
-}
 
 TEST(CXeMiscException, FreshObjectHasNumberMinusOneAndNoText) {
     const CXeMiscException fresh;
@@ -152,34 +128,6 @@ TEST(RaiseError, MissingTextRaisesTheLoaderError) {
         EXPECT_TRUE(ThrowsMissingText([] { RaiseError(-1); }));
     }
     EXPECT_TRUE(ThrowsMissingText([] { RaiseError(256, "UtilFile", 128); }));
-}
-
-TEST(RaiseErrorAt, NamesTheConverterLineThenTheUnformattedTextThenThePaths) {
-    // A '%' in the text must survive: the text is shown as it stands.
-    const ScopedTestMessages texts({{251, u"Could not use 100% of:"}, {253, u"Not a project:"}});
-    const std::u16string table = u"/p/4.vhtb", backup = u"/p/4.vhod";
-    struct Case {
-        int line;
-        int number;
-        const std::u16string* first;
-        const std::u16string* second;
-        std::u16string_view expected;
-    };
-    const std::vector<Case> cases = {
-        {596, 251, &table, nullptr,
-         u"Error:VermutaDlg(596)\r\n  Could not use 100% of:\r\n  /p/4.vhtb"},
-        {591, 251, &backup, &table,
-         u"Error:VermutaDlg(591)\r\n  Could not use 100% of:\r\n  /p/4.vhod\r\n  /p/4.vhtb"},
-        {534, 253, nullptr, nullptr, u"Error:VermutaDlg(534)\r\n  Not a project:"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        const CXeMiscException error =
-            Caught([&] { RaiseErrorAt(c.line, c.number, c.first, c.second); });
-        EXPECT_EQ(error.GetErrorNumber(), c.number);
-        EXPECT_EQ(error.GetMessage(), c.expected);
-    }
-    EXPECT_TRUE(ThrowsMissingText([&] { RaiseErrorAt(1, 258, &table); }));
 }
 
 TEST(FormatMessageText, FormatsTheTextOfTheNumber) {

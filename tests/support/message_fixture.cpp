@@ -4,7 +4,6 @@
 
 #include "platform/environment.h"
 #include "platform/native_text.h"
-#include "shell/MessageText.h"
 
 std::string MakeLibraryText(TestMessages messages) {
     std::string text = "# test library\n";
@@ -65,12 +64,9 @@ std::u16string TestBinFolder() {
     if (std::optional<std::u16string> bin = platform::GetEnvironmentVariable(u"QUORVEL_TEST_BIN")) {
         return *bin;
     }
-    const std::optional<std::u16string> program = platform::GetModulePath();
-    if (!program) {
-        ADD_FAILURE() << "neither QUORVEL_TEST_BIN nor the test program's path is known";
-        return {};
-    }
-    return program->substr(0, program->rfind(u'/'));
+    std::u16string folder;
+    platform::FromUtf8(QUORVEL_PROGRAM_DIR, folder);
+    return folder;
 }
 
 std::u16string ShippedLibraryPath(unsigned language, std::u16string_view fileName) {

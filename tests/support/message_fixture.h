@@ -33,8 +33,8 @@ class ScopedTestMessages {
     ScopedTestMessages& operator=(const ScopedTestMessages&) = delete;
 };
 
-// The folder of the built programs: $QUORVEL_TEST_BIN (ctest sets it), else the folder of
-// the running test program, which the build puts there too.
+// The folder of the built programs: $QUORVEL_TEST_BIN (ctest sets it), else the
+// programs' folder of the build that made the tests.
 std::u16string TestBinFolder();
 
 // The build's copy of a shipped library: <bin>/LangId/<language>/<fileName>.

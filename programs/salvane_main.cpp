@@ -1,10 +1,10 @@
 // salvane --console [--desktop] P: recovers the project P as the automatic (desktop)
 // start does, logging to the standard output. Exit status 0 on success, 1 on failure,
 // 2 for a usage or start-up error.
-#include "recovery/SalvaneConsole.h"
+#include "programs/SalvaneConsole.h"
 #include "shell/ConsoleMode.h"
-#include "shell/MessageNumbers.h"
 #include "shell/Startup.h"
+#include "storage/MessageNumbers.h"
 #include "storage/XeException.h"
 
 int main(int argc, char** argv) {

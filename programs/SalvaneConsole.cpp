@@ -1,9 +1,9 @@
-#include "recovery/SalvaneConsole.h"
+#include "programs/SalvaneConsole.h"
 
 #include "platform/files.h"
 #include "shell/ConsoleMode.h"
 #include "shell/DesktopFolder.h"
-#include "shell/MessageNumbers.h"
+#include "storage/MessageNumbers.h"
 #include "storage/UtilFile.h"
 #include "storage/XeException.h"
 

@@ -1,10 +1,10 @@
-#include "conversion/VermutaConsole.h"
+#include "programs/VermutaConsole.h"
 
 #include <exception>
 
 #include "platform/native_text.h"
 #include "shell/ConsoleMode.h"
-#include "shell/MessageNumbers.h"
+#include "storage/MessageNumbers.h"
 #include "storage/XeException.h"
 
 void VermutaConsole::AppendLogLine(const std::u16string& text) {

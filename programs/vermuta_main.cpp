@@ -1,7 +1,7 @@
 // vermuta --console P: converts the project P as the convert button does, logging to
 // the standard output. Exit status 0 on success, 1 on failure, 2 for a usage or
 // start-up error.
-#include "conversion/VermutaConsole.h"
+#include "programs/VermutaConsole.h"
 #include "shell/ConsoleMode.h"
 #include "shell/Startup.h"
 

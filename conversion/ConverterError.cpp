@@ -1,0 +1,22 @@
+#include "conversion/ConverterError.h"
+
+#include <string_view>
+
+#include "storage/FormatString.h"
+#include "storage/MessageText.h"
+#include "storage/XeException.h"
+
+namespace {
+
+// The source name that the converter's errors carry; users quote it to support.
+constexpr std::u16string_view kConverterSource = u"VermutaDlg";
+
+}  // namespace
+
+void RaiseErrorAt(int line, unsigned number, const std::u16string* argument1,
+                  const std::u16string* argument2) {
+    const std::u16string location = FormatString(u"Error:%s(%d)", kConverterSource, line);
+    // The text is shown as it stands: the paths follow it on lines of their own.
+    const std::u16string text = LoadMessageText(number);
+    RaiseErrorText(static_cast<int>(number), &location, &text, argument1, argument2);
+}

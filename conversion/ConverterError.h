@@ -1,0 +1,11 @@
+// How the converter reports a failed step: an error whose text names the converter's
+// source and the line of the step (conversion/ErrorLines.h), then the message text and
+// the paths concerned, each on a line of its own.
+#pragma once
+
+#include <string>
+
+// Raises CXeMiscException(number): "Error:VermutaDlg(line)", the unformatted text of
+// `number` and up to two paths, joined by "\r\n  ".
+[[noreturn]] void RaiseErrorAt(int line, unsigned number, const std::u16string* argument1 = nullptr,
+                               const std::u16string* argument2 = nullptr);

@@ -1,1 +1,0 @@
-#include "recovery_fixture.h"

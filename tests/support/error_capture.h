@@ -1,0 +1,31 @@
+// Catching what a raise throws, for tests of the error reports.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "storage/XeException.h"
+
+// Runs `raise` and returns the CXeMiscException it throws.
+template <typename Raise>
+CXeMiscException Caught(Raise&& raise) {
+    try {
+        raise();
+    } catch (const CXeMiscException& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no CXeMiscException was thrown";
+    return {};
+}
+
+// Runs `raise` and tells whether it threw the missing-text error with its exact text.
+template <typename Raise>
+bool ThrowsMissingText(Raise&& raise) {
+    try {
+        raise();
+    } catch (const XeMissingTextError& error) {
+        return error.Text() == u"Error:LoadString:Cannot Load Resource String";
+    } catch (...) {
+        return false;
+    }
+    return false;
+}

@@ -1,1 +1,0 @@
-#include "support/fault_guard.h"
