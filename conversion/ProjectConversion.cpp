@@ -18,7 +18,7 @@ bool IsFile(const std::u16string& path) {
 }  // namespace
 
 ProjectConversion::ProjectConversion(VermutaRun& log, std::u16string project)
-    : log_(log), project_(std::move(project)), ownerFolder_(JoinPath(project_, kOwnerFolder)) {}
+    : log_(log), project_(std::move(project)), ownerFolder_(OwnerFolderOf(project_)) {}
 
 void ProjectConversion::CheckProjectFolder() {
     if (GetPathKind(project_) != PathFolder) {
@@ -51,8 +51,7 @@ void ProjectConversion::TakeOwnerLock() {
     if (GetPathKind(ownerFolder_) != PathFolder) {
         RaiseErrorAt(line::kNoOwnerFolder, msg::kOwnerLocked, &ownerFolder_);
     }
-    if (!ownerLock_.Open(ownerFolder_, platform::kReadData, platform::kShareNone,
-                         platform::kOpenExisting, platform::kBackupSemantics)) {
+    if (!ownerLock_.Take(project_)) {
         RaiseErrorAt(line::kOwnerLocked, msg::kOwnerLocked, &ownerFolder_);
     }
 }
@@ -86,9 +85,7 @@ void ProjectConversion::PatchRecordTable(const std::u16string& table) {
         RaiseErrorAt(line::kBackupCopy, msg::kCannotAccess, &backup, &table);
     }
     openTable_ = std::make_unique<XeFile32>();
-    if (!openTable_->Open(table, platform::kGenericRead | platform::kGenericWrite,
-                          platform::kShareNone, platform::kOpenExisting,
-                          platform::kAttributeNormal)) {
+    if (!openTable_->Open(table, platform::kUpdateExclusive)) {
         RaiseErrorAt(line::kOpenTable, msg::kCannotAccess, &table);
     }
     ::PatchRecordTable(table, *openTable_, WithSuffix(table, kIndexSuffix));
@@ -165,7 +162,5 @@ void ProjectConversion::MoveBack(const std::u16string& from, const std::u16strin
 }
 
 void ProjectConversion::ReleaseOwnerLock() {
-    if (ownerLock_.IsOpen()) {
-        ownerLock_.Close();
-    }
+    ownerLock_.Release();
 }

@@ -8,6 +8,7 @@
 
 #include "conversion/StoreFiles.h"
 #include "storage/File32.h"
+#include "storage/OwnerLock.h"
 
 class VermutaRun;
 
@@ -45,7 +46,7 @@ class ProjectConversion {
     VermutaRun& log_;
     const std::u16string project_;
     const std::u16string ownerFolder_;
-    XeFile32 ownerLock_;
+    OwnerLock ownerLock_;
     StoreFiles files_;
     // Which renames of phases B and C this run made: only those are taken back.
     std::vector<bool> tableRenamed_;

@@ -17,14 +17,6 @@ constexpr std::int64_t kVersionOffset = 37;   // a zero byte, then the version b
 constexpr std::int64_t kEmptyRecordSize = 2;  // the CRC alone
 constexpr std::int64_t kMinRecordSize = 39;   // up to and including the version byte
 
-bool ReadExactly(XeFileBase& file, void* buffer, std::uint64_t count) {
-    return file.Read(buffer, count) == count;
-}
-
-bool SeekTo(XeFileBase& file, std::int64_t position) {
-    return file.Seek(position, 0) == static_cast<std::uint64_t>(position);
-}
-
 std::int64_t LoadInt64(const std::uint8_t* bytes) {
     std::uint64_t value = 0;
     for (int i = 7; i >= 0; --i) {
@@ -35,7 +27,7 @@ std::int64_t LoadInt64(const std::uint8_t* bytes) {
 
 std::int64_t ReadStartOffset(XeFile32& index, const std::u16string& indexPath) {
     std::uint8_t header[kIndexHeaderSize];
-    if (index.Seek(0, 0) != 0 || !ReadExactly(index, header, sizeof header)) {
+    if (!SeekTo(index, 0) || !ReadExactly(index, header, sizeof header)) {
         RaiseErrorAt(line::kIndexHeader, msg::kCannotAccess, &indexPath);
     }
     const std::int64_t start = LoadInt64(header);

@@ -16,9 +16,6 @@ namespace {
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t put = sys::Write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
         if (put <= 0) {
             return put == 0 ? detail::Fail(EIO) : detail::FailErrno();
         }
@@ -39,6 +36,14 @@ std::optional<std::u16string> GetEnvironmentVariable(std::u16string_view name) {
         return std::nullopt;
     }
     return FromNative(value);
+}
+
+std::optional<std::u16string> GetNonEmptyEnvironmentVariable(std::u16string_view name) {
+    std::optional<std::u16string> value = GetEnvironmentVariable(name);
+    if (value && value->empty()) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::optional<std::u16string> GetCurrentFolder() {
@@ -69,9 +74,6 @@ bool GetRandomBytes(void* buffer, std::size_t count) {
     auto* bytes = static_cast<char*>(buffer);
     for (std::size_t done = 0; done < count;) {
         const ssize_t got = sys::Getrandom(bytes + done, count - done, 0);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
         if (got <= 0) {
             return got == 0 ? detail::Fail(EIO) : detail::FailErrno();
         }

@@ -10,6 +10,8 @@ namespace platform {
 
 // The value of an environment variable; nothing when it is not set.
 std::optional<std::u16string> GetEnvironmentVariable(std::u16string_view name);
+// The same, where a variable set to the empty text counts as not set.
+std::optional<std::u16string> GetNonEmptyEnvironmentVariable(std::u16string_view name);
 // The current folder; nothing when it cannot be read.
 std::optional<std::u16string> GetCurrentFolder();
 // The full path of the running program; nothing when it cannot be read.

@@ -16,11 +16,8 @@ using detail::Fail;
 using detail::FailErrno;
 using detail::IsReadOnlyMode;
 
-int LockFor(std::uint32_t share) {
-    if (share == kShareNone) {
-        return LOCK_EX | LOCK_NB;
-    }
-    return share == kShareRead ? LOCK_SH | LOCK_NB : 0;
+int LockFor(Share share) {
+    return share == Share::Exclusive ? LOCK_EX | LOCK_NB : LOCK_SH | LOCK_NB;
 }
 
 // Positions of the handle: the current one, or -1 with the error stored.
@@ -34,21 +31,18 @@ off_t CurrentPosition(Handle handle) {
 
 }  // namespace
 
-Handle OpenFile(const std::u16string& path, std::uint32_t access, std::uint32_t share,
-                std::uint32_t disposition, std::uint32_t flags) {
+Handle OpenFile(const std::u16string& path, const OpenMode& mode) {
     std::string native;
     if (!ToNative(path, native)) {
         Fail(EILSEQ);
         return kInvalidHandle;
     }
-    const bool writing = (access & kGenericWrite) != 0;
+    const bool writing = mode.access == Access::ReadWrite;
+    const bool creating = mode.disposition == Disposition::CreateNew;
     // O_NONBLOCK keeps a FIFO from hanging the open; it does not change regular files.
     int openFlags = (writing ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK;
-    if (disposition == kCreateNew) {
+    if (creating) {
         openFlags |= O_CREAT | O_EXCL;
-    } else if (disposition != kOpenExisting) {
-        Fail(EINVAL);
-        return kInvalidHandle;
     }
     const Handle handle = sys::Open(native.c_str(), openFlags, 0666);
     if (handle < 0) {
@@ -58,7 +52,7 @@ Handle OpenFile(const std::u16string& path, std::uint32_t access, std::uint32_t 
     // Whatever goes wrong from here closes the handle and removes a file made just now.
     auto refuse = [&](int error) {
         sys::Close(handle);
-        if (disposition == kCreateNew) {
+        if (creating) {
             sys::Unlink(native.c_str());
         }
         Fail(error);
@@ -68,7 +62,7 @@ Handle OpenFile(const std::u16string& path, std::uint32_t access, std::uint32_t 
     if (sys::Fstat(handle, &info) != 0) {
         return refuse(errno);
     }
-    if (S_ISDIR(info.st_mode) && (flags & kBackupSemantics) == 0) {
+    if (S_ISDIR(info.st_mode) && mode.target != Target::FileOrFolder) {
         return refuse(EISDIR);
     }
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
@@ -80,8 +74,7 @@ Handle OpenFile(const std::u16string& path, std::uint32_t access, std::uint32_t 
     if (info.st_size > kMaxFilePosition) {
         return refuse(EFBIG);
     }
-    const int lock = LockFor(share);
-    if (lock != 0 && sys::Flock(handle, lock) != 0) {
+    if (sys::Flock(handle, LockFor(mode.share)) != 0) {
         return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
     }
     return handle;
@@ -100,9 +93,6 @@ bool ReadFile(Handle handle, void* buffer, std::uint32_t count, std::uint32_t& d
     auto* bytes = static_cast<char*>(buffer);
     while (done < count) {
         const ssize_t got = sys::Read(handle, bytes + done, count - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
         if (got < 0) {
             return FailErrno();
         }
@@ -126,9 +116,6 @@ bool WriteFile(Handle handle, const void* buffer, std::uint32_t count, std::uint
     const auto* bytes = static_cast<const char*>(buffer);
     while (done < count) {
         const ssize_t put = sys::Write(handle, bytes + done, count - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
         if (put <= 0) {
             return put == 0 ? Fail(EIO) : FailErrno();
         }
@@ -137,16 +124,13 @@ bool WriteFile(Handle handle, const void* buffer, std::uint32_t count, std::uint
     return true;
 }
 
-std::uint32_t SetFilePointer(Handle handle, std::int32_t distance, std::uint32_t origin) {
+std::uint32_t SetFilePointer(Handle handle, std::int32_t distance, SeekOrigin origin) {
     off_t base = 0;
-    if (origin == 1) {
+    if (origin == SeekOrigin::Current) {
         base = CurrentPosition(handle);
-    } else if (origin == 2) {
+    } else if (origin == SeekOrigin::End) {
         struct stat info {};
         base = sys::Fstat(handle, &info) == 0 ? info.st_size : (FailErrno(), -1);
-    } else if (origin != 0) {
-        Fail(EINVAL);
-        return kInvalidPosition;
     }
     if (base < 0) {
         return kInvalidPosition;

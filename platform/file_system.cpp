@@ -81,9 +81,6 @@ bool CopyBytes(int source, int destination) {
     std::vector<char> buffer(64 * 1024);
     for (;;) {
         const ssize_t got = sys::Read(source, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
         if (got < 0) {
             return FailErrno();
         }
@@ -93,9 +90,6 @@ bool CopyBytes(int source, int destination) {
         for (ssize_t put = 0; put < got;) {
             const ssize_t n =
                 sys::Write(destination, buffer.data() + put, static_cast<size_t>(got - put));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
             if (n <= 0) {
                 return n == 0 ? Fail(EIO) : FailErrno();
             }
@@ -168,19 +162,16 @@ bool CopyRegular(const std::string& from, const std::string& to, bool failIfExis
 
 }  // namespace
 
-std::uint32_t GetFileAttributes(const std::u16string& path) {
+std::optional<EntryInfo> GetEntryInfo(const std::u16string& path) {
     std::string native;
     struct stat info {};
     if (!Native(path, native) || !LinkStat(native, info)) {
-        return kInvalidAttributes;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        return kAttributeFolder | (IsReadOnlyMode(info.st_mode) ? kAttributeReadOnly : 0);
+        return std::nullopt;
     }
     if (S_ISLNK(info.st_mode)) {
-        return kAttributeNormal;
+        return EntryInfo{};
     }
-    return IsReadOnlyMode(info.st_mode) ? kAttributeReadOnly : kAttributeNormal;
+    return EntryInfo{S_ISDIR(info.st_mode), IsReadOnlyMode(info.st_mode)};
 }
 
 bool DeleteFile(const std::u16string& path) {

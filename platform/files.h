@@ -1,11 +1,15 @@
-// File and folder services with the meaning the programs were written against:
-// access, share mode, disposition and flags of an open; the read-only attribute;
-// renames that never replace; copies; folder search. Paths are UTF-16; a path that
-// cannot be converted fails the call with EILSEQ. Symbolic links are never followed
-// at the last component: a link is an entry of its own.
+// File and folder services with the meaning the programs were written against: opens
+// with an access, a share mode and a disposition; the read-only attribute; renames that
+// never replace; copies; folder search. Paths are UTF-16; a path that cannot be converted
+// fails the call with EILSEQ. Symbolic links are never followed at the last component:
+// a link is an entry of its own.
+//
+// Failure: every call reports it by its result (false, kInvalidHandle, kInvalidPosition,
+// nothing); LastError() then holds the errno value of why.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -13,21 +17,33 @@ namespace platform {
 using Handle = int;
 inline constexpr Handle kInvalidHandle = -1;
 
-inline constexpr std::uint32_t kGenericRead = 0x80000000u;
-inline constexpr std::uint32_t kGenericWrite = 0x40000000u;
-inline constexpr std::uint32_t kReadData = 1;  // with kBackupSemantics: hold a folder open
+enum class Access { Read, ReadWrite };
+// Who else may open the file while the handle is held, as a lock on it: nobody
+// (flock LOCK_EX) or readers (flock LOCK_SH). The open fails when the lock cannot be had.
+enum class Share { Exclusive, Read };
+enum class Disposition { OpenExisting, CreateNew };
+// A folder is opened only when asked for, as an object that holds a lock on it.
+enum class Target { File, FileOrFolder };
 
-inline constexpr std::uint32_t kShareNone = 0;  // exclusive: flock(LOCK_EX)
-inline constexpr std::uint32_t kShareRead = 1;  // others may read: flock(LOCK_SH)
+struct OpenMode {
+    Access access = Access::Read;
+    Share share = Share::Read;
+    Disposition disposition = Disposition::OpenExisting;
+    Target target = Target::File;
+};
 
-inline constexpr std::uint32_t kCreateNew = 1;
-inline constexpr std::uint32_t kOpenExisting = 3;
+// The ways the programs open files.
+inline constexpr OpenMode kReadShared{Access::Read, Share::Read, Disposition::OpenExisting};
+inline constexpr OpenMode kReadExclusive{Access::Read, Share::Exclusive, Disposition::OpenExisting};
+inline constexpr OpenMode kUpdateExclusive{Access::ReadWrite, Share::Exclusive,
+                                           Disposition::OpenExisting};
+inline constexpr OpenMode kCreateExclusive{Access::ReadWrite, Share::Exclusive,
+                                           Disposition::CreateNew};
+// A folder held open without sharing: the owner lock of a project.
+inline constexpr OpenMode kHoldFolder{Access::Read, Share::Exclusive, Disposition::OpenExisting,
+                                      Target::FileOrFolder};
 
-inline constexpr std::uint32_t kAttributeReadOnly = 0x01;
-inline constexpr std::uint32_t kAttributeFolder = 0x10;
-inline constexpr std::uint32_t kAttributeNormal = 0x80;
-inline constexpr std::uint32_t kBackupSemantics = 0x02000000u;
-inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFFu;
+enum class SeekOrigin { Begin, Current, End };
 
 inline constexpr std::uint32_t kInvalidPosition = 0xFFFFFFFFu;
 // Files are 32-bit: positions and sizes of 2 GiB or more are refused.
@@ -36,14 +52,12 @@ inline constexpr std::int64_t kMaxFilePosition = 0x7FFFFFFF;
 // The errno value of the last failed call of this layer.
 int LastError();
 
-Handle OpenFile(const std::u16string& path, std::uint32_t access, std::uint32_t share,
-                std::uint32_t disposition, std::uint32_t flags);
+Handle OpenFile(const std::u16string& path, const OpenMode& mode);
 bool CloseFile(Handle handle);
 bool ReadFile(Handle handle, void* buffer, std::uint32_t count, std::uint32_t& done);
 bool WriteFile(Handle handle, const void* buffer, std::uint32_t count, std::uint32_t& done);
-// origin 0: from the start, 1: from the current position, 2: from the end.
 // Returns the new position, or kInvalidPosition with the position unchanged.
-std::uint32_t SetFilePointer(Handle handle, std::int32_t distance, std::uint32_t origin);
+std::uint32_t SetFilePointer(Handle handle, std::int32_t distance, SeekOrigin origin);
 std::uint32_t GetFileSize(Handle handle);
 // The file ends at the current position, cut or extended with zero bytes.
 bool SetEndOfFile(Handle handle);
@@ -52,7 +66,15 @@ bool FlushFile(Handle handle);
 bool GetFileTimes(Handle handle, std::uint64_t* creation, std::uint64_t* lastAccess,
                   std::uint64_t* lastWrite);
 
-std::uint32_t GetFileAttributes(const std::u16string& path);
+// What an entry is, without following a symbolic link at its end: a link is a writable
+// file here. Read-only means a mode without any write bit.
+struct EntryInfo {
+    bool isFolder = false;
+    bool isReadOnly = false;
+};
+// Nothing when the entry cannot be examined (ENOENT and ENOTDIR: it is not there).
+std::optional<EntryInfo> GetEntryInfo(const std::u16string& path);
+
 bool DeleteFile(const std::u16string& path);
 bool MoveFile(const std::u16string& from, const std::u16string& to);
 bool CopyFile(const std::u16string& from, const std::u16string& to, bool failIfExists);

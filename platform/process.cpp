@@ -93,27 +93,22 @@ std::optional<ProcessId> StartProcess(const std::u16string& program,
 }
 
 ChildStatus PollChild(ProcessId child) {
-    for (;;) {
-        int status = 0;
-        const pid_t ended = sys::Waitpid(child, &status, WNOHANG);
-        if (ended == 0) {
-            return {ChildState::Running, 0};
-        }
-        if (ended == child) {
-            if (WIFEXITED(status)) {
-                return {ChildState::Exited, WEXITSTATUS(status)};
-            }
-            if (WIFSIGNALED(status)) {
-                return {ChildState::Killed, WTERMSIG(status)};
-            }
-            return {ChildState::Running, 0};
-        }
-        if (ended < 0 && errno == EINTR) {
-            continue;
-        }
-        detail::Fail(ended < 0 ? errno : ECHILD);
-        return {ChildState::Failed, 0};
+    int status = 0;
+    const pid_t ended = sys::Waitpid(child, &status, WNOHANG);
+    if (ended == 0) {
+        return {ChildState::Running, 0};
     }
+    if (ended == child) {
+        if (WIFEXITED(status)) {
+            return {ChildState::Exited, WEXITSTATUS(status)};
+        }
+        if (WIFSIGNALED(status)) {
+            return {ChildState::Killed, WTERMSIG(status)};
+        }
+        return {ChildState::Running, 0};
+    }
+    detail::Fail(ended < 0 ? errno : ECHILD);
+    return {ChildState::Failed, 0};
 }
 
 bool EndProcess(ProcessId process) {
@@ -126,8 +121,7 @@ bool EndProcess(ProcessId process) {
     }
     // Reaps our own child; for any other process the wait fails at once (ECHILD).
     int status = 0;
-    while (sys::Waitpid(process, &status, 0) < 0 && errno == EINTR) {
-    }
+    sys::Waitpid(process, &status, 0);
     return true;
 }
 

@@ -10,10 +10,24 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/fault.h"
+namespace platform {
+
+const char* CallName(Call call) {
+    switch (call) {
+#define QUORVEL_CALL_NAME(kind, field, name, type, function) \
+    case Call::kind:                                         \
+        return name;
+        QUORVEL_SYSTEM_CALLS(QUORVEL_CALL_NAME)
+#undef QUORVEL_CALL_NAME
+        case Call::Count:
+            break;
+    }
+    return "?";
+}
+
+}  // namespace platform
 
 namespace platform::sys {
-namespace {
 
 int OpenDefault(const char* path, int flags, mode_t mode) {
     return ::open(path, flags, mode);
@@ -41,47 +55,50 @@ ssize_t GetrandomDefault(void* buffer, size_t count, unsigned flags) {
     return ::getrandom(buffer, count, flags);
 }
 
+namespace {
+
 const Table kOriginal = {
-    OpenDefault,
-    ::close,
-    ::read,
-    ::write,
-    ::lseek,
-    ::fstat,
-    ::lstat,
-    ::ftruncate,
-    ::fsync,
-    ::flock,
-    ::unlink,
-    ::mkdir,
-    ::rmdir,
-    RenameNoReplaceDefault,
-    OpendirNoFollowDefault,
-    ::readdir,
-    ::closedir,
-    ::getcwd,
-    ::getenv,
-    ::fchmod,
-    ::access,
-    ::readlink,
-    ::symlink,
-    GetrandomDefault,
-    ::posix_spawn,
-    ::waitpid,
-    ::kill,
-    ::poll,
+#define QUORVEL_DEFAULT_FUNCTION(kind, field, name, type, function) function,
+    QUORVEL_SYSTEM_CALLS(QUORVEL_DEFAULT_FUNCTION)
+#undef QUORVEL_DEFAULT_FUNCTION
 };
 
 Table gTable = kOriginal;
+CallHook gHook = nullptr;
 
-// The error planned for this call, already stored in errno, or 0.
+// Whether the hook refuses this call; its error is then in errno.
 bool Refused(Call call) {
-    const int error = fault::Checkpoint(call);
+    const int error = gHook == nullptr ? 0 : gHook(call);
     if (error == 0) {
         return false;
     }
     errno = error;
     return true;
+}
+
+// The live function of `kind`.
+template <Call kind>
+auto Function() {
+    return gTable.*Entry<kind>::member;
+}
+
+// The call of `kind`, or `failed` with the planned error in errno.
+template <Call kind, typename Result, typename... Args>
+Result Make(Result failed, Args... args) {
+    return Refused(kind) ? failed : Function<kind>()(args...);
+}
+
+// The same, made again while the operating system reports an interrupted call.
+template <Call kind, typename Result, typename... Args>
+Result MakeUninterrupted(Result failed, Args... args) {
+    if (Refused(kind)) {
+        return failed;
+    }
+    Result result;
+    do {
+        result = Function<kind>()(args...);
+    } while (result == failed && errno == EINTR);
+    return result;
 }
 
 }  // namespace
@@ -92,112 +109,113 @@ Table& Current() {
 const Table& Original() {
     return kOriginal;
 }
+void SetCallHook(CallHook hook) {
+    gHook = hook;
+}
 
 int Open(const char* path, int flags, mode_t mode) {
-    return Refused(Call::Open) ? -1 : gTable.open(path, flags | O_CLOEXEC, mode);
+    return MakeUninterrupted<Call::Open>(-1, path, flags | O_CLOEXEC, mode);
 }
 int Close(int fd) {
     if (Refused(Call::Close)) {
-        // Linux releases the descriptor even when close reports an error.
         const int error = errno;
-        gTable.close(fd);
+        Function<Call::Close>()(fd);
         errno = error;
         return -1;
     }
-    return gTable.close(fd);
+    return Function<Call::Close>()(fd);
 }
 ssize_t Read(int fd, void* buffer, size_t count) {
-    return Refused(Call::Read) ? -1 : gTable.read(fd, buffer, count);
+    return MakeUninterrupted<Call::Read>(ssize_t{-1}, fd, buffer, count);
 }
 ssize_t Write(int fd, const void* buffer, size_t count) {
-    return Refused(Call::Write) ? -1 : gTable.write(fd, buffer, count);
+    return MakeUninterrupted<Call::Write>(ssize_t{-1}, fd, buffer, count);
 }
 off_t Lseek(int fd, off_t offset, int whence) {
-    return Refused(Call::Seek) ? -1 : gTable.lseek(fd, offset, whence);
+    return Make<Call::Seek>(off_t{-1}, fd, offset, whence);
 }
 int Fstat(int fd, struct stat* info) {
-    return Refused(Call::FileStat) ? -1 : gTable.fstat(fd, info);
+    return Make<Call::FileStat>(-1, fd, info);
 }
 int Lstat(const char* path, struct stat* info) {
-    return Refused(Call::LinkStat) ? -1 : gTable.lstat(path, info);
+    return Make<Call::LinkStat>(-1, path, info);
 }
 int Ftruncate(int fd, off_t length) {
-    return Refused(Call::Truncate) ? -1 : gTable.ftruncate(fd, length);
+    return MakeUninterrupted<Call::Truncate>(-1, fd, length);
 }
 int Fsync(int fd) {
-    return Refused(Call::Sync) ? -1 : gTable.fsync(fd);
+    return MakeUninterrupted<Call::Sync>(-1, fd);
 }
 int Flock(int fd, int operation) {
-    return Refused(Call::Lock) ? -1 : gTable.flock(fd, operation);
+    return Make<Call::Lock>(-1, fd, operation);
 }
 int Unlink(const char* path) {
-    return Refused(Call::Unlink) ? -1 : gTable.unlink(path);
+    return Make<Call::Unlink>(-1, path);
 }
 int Mkdir(const char* path, mode_t mode) {
-    return Refused(Call::MakeFolder) ? -1 : gTable.mkdir(path, mode);
+    return Make<Call::MakeFolder>(-1, path, mode);
 }
 int Rmdir(const char* path) {
-    return Refused(Call::RemoveFolder) ? -1 : gTable.rmdir(path);
+    return Make<Call::RemoveFolder>(-1, path);
 }
 int RenameNoReplace(const char* from, const char* to) {
-    return Refused(Call::Rename) ? -1 : gTable.renameNoReplace(from, to);
+    return Make<Call::Rename>(-1, from, to);
 }
 DIR* OpendirNoFollow(const char* path) {
-    return Refused(Call::OpenFolder) ? nullptr : gTable.opendirNoFollow(path);
+    return Make<Call::OpenFolder>(static_cast<DIR*>(nullptr), path);
 }
 struct dirent* Readdir(DIR* folder) {
     if (Refused(Call::ReadFolder)) {
         return nullptr;
     }
     errno = 0;
-    return gTable.readdir(folder);
+    return Function<Call::ReadFolder>()(folder);
 }
 int Closedir(DIR* folder) {
     if (Refused(Call::CloseFolder)) {
-        // The stream is released all the same; the fault only changes the answer.
         const int error = errno;
-        gTable.closedir(folder);
+        Function<Call::CloseFolder>()(folder);
         errno = error;
         return -1;
     }
-    return gTable.closedir(folder);
+    return Function<Call::CloseFolder>()(folder);
 }
 char* Getcwd(char* buffer, size_t size) {
-    return Refused(Call::CurrentFolder) ? nullptr : gTable.getcwd(buffer, size);
+    return Make<Call::CurrentFolder>(static_cast<char*>(nullptr), buffer, size);
 }
 char* Getenv(const char* name) {
-    return Refused(Call::Environment) ? nullptr : gTable.getenv(name);
+    return Make<Call::Environment>(static_cast<char*>(nullptr), name);
 }
 int Fchmod(int fd, mode_t mode) {
-    return Refused(Call::ChangeMode) ? -1 : gTable.fchmod(fd, mode);
+    return Make<Call::ChangeMode>(-1, fd, mode);
 }
 int Access(const char* path, int mode) {
-    return Refused(Call::Access) ? -1 : gTable.access(path, mode);
+    return Make<Call::Access>(-1, path, mode);
 }
 ssize_t Readlink(const char* path, char* buffer, size_t size) {
-    return Refused(Call::ReadLink) ? -1 : gTable.readlink(path, buffer, size);
+    return Make<Call::ReadLink>(ssize_t{-1}, path, buffer, size);
 }
 int Symlink(const char* target, const char* path) {
-    return Refused(Call::MakeLink) ? -1 : gTable.symlink(target, path);
+    return Make<Call::MakeLink>(-1, target, path);
 }
 ssize_t Getrandom(void* buffer, size_t count, unsigned flags) {
-    return Refused(Call::Random) ? -1 : gTable.getrandom(buffer, count, flags);
+    return MakeUninterrupted<Call::Random>(ssize_t{-1}, buffer, count, flags);
 }
 int Spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
           const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
     if (Refused(Call::Spawn)) {
         return errno;
     }
-    return gTable.spawn(pid, path, actions, attributes, argv, envp);
+    return Function<Call::Spawn>()(pid, path, actions, attributes, argv, envp);
 }
 pid_t Waitpid(pid_t pid, int* status, int options) {
-    return Refused(Call::WaitChild) ? -1 : gTable.waitpid(pid, status, options);
+    return MakeUninterrupted<Call::WaitChild>(pid_t{-1}, pid, status, options);
 }
 int Kill(pid_t pid, int signal) {
-    return Refused(Call::Signal) ? -1 : gTable.kill(pid, signal);
+    return Make<Call::Signal>(-1, pid, signal);
 }
 int Poll(struct pollfd* entries, nfds_t count, int milliseconds) {
-    return Refused(Call::Poll) ? -1 : gTable.poll(entries, count, milliseconds);
+    return Make<Call::Poll>(-1, entries, count, milliseconds);
 }
 
 }  // namespace platform::sys

@@ -1,5 +1,7 @@
-// The one table through which the platform layer reaches the operating system.
-// Each wrapper passes the fault checkpoint first; tests may also replace an entry.
+// The one table through which the platform layer reaches the operating system. It is made
+// from one list, so that an entry's kind, printed name, type and default function cannot
+// drift apart. Every call first asks the call hook, where tests plan faults; tests may
+// also replace an entry. Internal to platform/ and the tests.
 #pragma once
 
 #include <dirent.h>
@@ -8,46 +10,99 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <type_traits>
+
+namespace platform::sys {
+
+// Functions of ours where the C library has none of the form we call.
+int OpenDefault(const char* path, int flags, mode_t mode);
+int RenameNoReplaceDefault(const char* from, const char* to);
+DIR* OpendirNoFollowDefault(const char* path);
+ssize_t GetrandomDefault(void* buffer, size_t count, unsigned flags);
+
+// X(kind, table field, printed name, function type, default function)
+#define QUORVEL_SYSTEM_CALLS(X)                                                                    \
+    X(Open, open, "open", int(const char*, int, mode_t), OpenDefault)                              \
+    X(Close, close, "close", int(int), ::close)                                                    \
+    X(Read, read, "read", ssize_t(int, void*, size_t), ::read)                                     \
+    X(Write, write, "write", ssize_t(int, const void*, size_t), ::write)                           \
+    X(Seek, lseek, "lseek", off_t(int, off_t, int), ::lseek)                                       \
+    X(FileStat, fstat, "fstat", int(int, struct stat*), ::fstat)                                   \
+    X(LinkStat, lstat, "lstat", int(const char*, struct stat*), ::lstat)                           \
+    X(Truncate, ftruncate, "ftruncate", int(int, off_t), ::ftruncate)                              \
+    X(Sync, fsync, "fsync", int(int), ::fsync)                                                     \
+    X(Lock, flock, "flock", int(int, int), ::flock)                                                \
+    X(Unlink, unlink, "unlink", int(const char*), ::unlink)                                        \
+    X(MakeFolder, mkdir, "mkdir", int(const char*, mode_t), ::mkdir)                               \
+    X(RemoveFolder, rmdir, "rmdir", int(const char*), ::rmdir)                                     \
+    X(Rename, renameNoReplace, "renameat2", int(const char*, const char*), RenameNoReplaceDefault) \
+    X(OpenFolder, opendirNoFollow, "opendir", DIR*(const char*), OpendirNoFollowDefault)           \
+    X(ReadFolder, readdir, "readdir", struct dirent*(DIR*), ::readdir)                             \
+    X(CloseFolder, closedir, "closedir", int(DIR*), ::closedir)                                    \
+    X(CurrentFolder, getcwd, "getcwd", char*(char*, size_t), ::getcwd)                             \
+    X(Environment, getenv, "getenv", char*(const char*), ::getenv)                                 \
+    X(ChangeMode, fchmod, "fchmod", int(int, mode_t), ::fchmod)                                    \
+    X(Access, access, "access", int(const char*, int), ::access)                                   \
+    X(ReadLink, readlink, "readlink", ssize_t(const char*, char*, size_t), ::readlink)             \
+    X(MakeLink, symlink, "symlink", int(const char*, const char*), ::symlink)                      \
+    X(Random, getrandom, "getrandom", ssize_t(void*, size_t, unsigned), GetrandomDefault)          \
+    X(Spawn, spawn, "posix_spawn",                                                                 \
+      int(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,        \
+          char* const*, char* const*),                                                             \
+      ::posix_spawn)                                                                               \
+    X(WaitChild, waitpid, "waitpid", pid_t(pid_t, int*, int), ::waitpid)                           \
+    X(Signal, kill, "kill", int(pid_t, int), ::kill)                                               \
+    X(Poll, poll, "poll", int(struct pollfd*, nfds_t, int), ::poll)
+
+}  // namespace platform::sys
+
+namespace platform {
+
+// One kind per operating-system call.
+enum class Call {
+#define QUORVEL_CALL_KIND(kind, field, name, type, function) kind,
+    QUORVEL_SYSTEM_CALLS(QUORVEL_CALL_KIND)
+#undef QUORVEL_CALL_KIND
+        Count
+};
+
+// The name of the call as the operating system's manual has it ("renameat2").
+const char* CallName(Call call);
+
+}  // namespace platform
+
 namespace platform::sys {
 
 struct Table {
-    int (*open)(const char* path, int flags, mode_t mode);
-    int (*close)(int fd);
-    ssize_t (*read)(int fd, void* buffer, size_t count);
-    ssize_t (*write)(int fd, const void* buffer, size_t count);
-    off_t (*lseek)(int fd, off_t offset, int whence);
-    int (*fstat)(int fd, struct stat* info);
-    int (*lstat)(const char* path, struct stat* info);
-    int (*ftruncate)(int fd, off_t length);
-    int (*fsync)(int fd);
-    int (*flock)(int fd, int operation);
-    int (*unlink)(const char* path);
-    int (*mkdir)(const char* path, mode_t mode);
-    int (*rmdir)(const char* path);
-    int (*renameNoReplace)(const char* from, const char* to);
-    DIR* (*opendirNoFollow)(const char* path);
-    struct dirent* (*readdir)(DIR* folder);
-    int (*closedir)(DIR* folder);
-    char* (*getcwd)(char* buffer, size_t size);
-    char* (*getenv)(const char* name);
-    int (*fchmod)(int fd, mode_t mode);
-    int (*access)(const char* path, int mode);
-    ssize_t (*readlink)(const char* path, char* buffer, size_t size);
-    int (*symlink)(const char* target, const char* path);
-    ssize_t (*getrandom)(void* buffer, size_t count, unsigned flags);
-    int (*spawn)(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
-                 const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]);
-    pid_t (*waitpid)(pid_t pid, int* status, int options);
-    int (*kill)(pid_t pid, int signal);
-    int (*poll)(struct pollfd* entries, nfds_t count, int milliseconds);
+#define QUORVEL_TABLE_FIELD(kind, field, name, type, function) std::add_pointer_t<type> field;
+    QUORVEL_SYSTEM_CALLS(QUORVEL_TABLE_FIELD)
+#undef QUORVEL_TABLE_FIELD
 };
+
+// The table field of each kind, so that a wrapper names only its kind.
+template <Call kind>
+struct Entry;
+#define QUORVEL_TABLE_ENTRY(kind_, field, name, type, function) \
+    template <>                                                 \
+    struct Entry<Call::kind_> {                                 \
+        static constexpr auto member = &Table::field;           \
+    };
+QUORVEL_SYSTEM_CALLS(QUORVEL_TABLE_ENTRY)
+#undef QUORVEL_TABLE_ENTRY
 
 // The live table; tests may swap single entries and must restore them.
 Table& Current();
 // The table as the process started with it.
 const Table& Original();
 
+// Asked before every call: the error number to report instead of making it, or 0.
+using CallHook = int (*)(Call call);
+void SetCallHook(CallHook hook);
+
+// The wrappers. An interrupted call (EINTR) is made again where that is safe: open, read,
+// write, ftruncate, fsync, getrandom and waitpid; a planned fault is reported, not retried.
 int Open(const char* path, int flags, mode_t mode);
+// The descriptor is released even when close reports an error, as on Linux.
 int Close(int fd);
 ssize_t Read(int fd, void* buffer, size_t count);
 ssize_t Write(int fd, const void* buffer, size_t count);
@@ -62,8 +117,9 @@ int Mkdir(const char* path, mode_t mode);
 int Rmdir(const char* path);
 int RenameNoReplace(const char* from, const char* to);
 DIR* OpendirNoFollow(const char* path);
-// Returns null at the end (errno untouched, 0) and on failure (errno set).
+// Returns null at the end (errno 0) and on failure (errno set).
 struct dirent* Readdir(DIR* folder);
+// The stream is released even when closedir reports an error.
 int Closedir(DIR* folder);
 char* Getcwd(char* buffer, size_t size);
 char* Getenv(const char* name);
@@ -72,10 +128,12 @@ int Access(const char* path, int mode);
 ssize_t Readlink(const char* path, char* buffer, size_t size);
 int Symlink(const char* target, const char* path);
 ssize_t Getrandom(void* buffer, size_t count, unsigned flags);
+// Returns 0 or the error number, as posix_spawn does.
 int Spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
           const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]);
 pid_t Waitpid(pid_t pid, int* status, int options);
 int Kill(pid_t pid, int signal);
+// An interrupted wait is not made again: the caller's time would start afresh.
 int Poll(struct pollfd* entries, nfds_t count, int milliseconds);
 
 }  // namespace platform::sys

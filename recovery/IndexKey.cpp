@@ -55,10 +55,6 @@ std::u16string IndexFilePathOf(std::u16string_view project, std::u16string_view 
     return path;
 }
 
-std::u16string OwnerFolderOf(std::u16string_view project) {
-    return JoinPath(project, kOwnerFolder);
-}
-
 std::u16string KeyFilePathOf(std::u16string_view project, std::u16string_view key) {
     std::u16string name(key);
     name.append(kKeySuffix);

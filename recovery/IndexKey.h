@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "storage/OwnerLock.h"
 #include "storage/ProjectLayout.h"
 
 inline constexpr char16_t kKeySeparator = u'$';
@@ -26,8 +27,6 @@ std::u16string IndexKeyOf(std::u16string_view prefix, std::u16string_view fileNa
 std::u16string IndexFilePathOf(std::u16string_view project, std::u16string_view key);
 // P/.own/<key>.k.
 std::u16string KeyFilePathOf(std::u16string_view project, std::u16string_view key);
-// P/.own.
-std::u16string OwnerFolderOf(std::u16string_view project);
 
 // A GUID as the main application keeps it in memory.
 struct Guid {

@@ -221,8 +221,7 @@ void SalvaneRun::RestoreFileBytes(XeCRCFileTmpl32& journal, std::uint64_t footer
     }
     // A link is of kind 1 but is never opened: the open does not follow it.
     XeFile32 file;
-    if (!file.Open(x, platform::kGenericRead | platform::kGenericWrite, platform::kShareNone,
-                   platform::kOpenExisting, platform::kAttributeNormal)) {
+    if (!file.Open(x, platform::kUpdateExclusive)) {
         Fail(*this, msg::kCannotAccess, x, x);
     }
     if (!PutBackBytes(file, journal, footer)) {

@@ -112,9 +112,9 @@ std::optional<std::u16string> ExistingKeyFile(const KeyFiles& keyNames,
 bool StaysInsideProject(const std::u16string& project, const std::u16string& indexPath) {
     for (std::size_t cut = indexPath.find(kNativeSeparator, project.size() + 1);
          cut != std::u16string::npos; cut = indexPath.find(kNativeSeparator, cut + 1)) {
-        const std::uint32_t attributes = platform::GetFileAttributes(indexPath.substr(0, cut));
-        if (attributes == platform::kInvalidAttributes ||
-            (attributes & platform::kAttributeFolder) == 0) {
+        const std::optional<platform::EntryInfo> entry =
+            platform::GetEntryInfo(indexPath.substr(0, cut));
+        if (!entry || !entry->isFolder) {
             return false;
         }
     }
@@ -127,9 +127,7 @@ std::optional<RepairFailure> RepairKeyFile(const std::u16string& project, const 
                                            const std::optional<std::u16string>& existing) {
     const std::u16string path = existing.value_or(KeyFilePathOf(project, key));
     XeFile32 keyFile;
-    if (!keyFile.Open(path, platform::kGenericRead | platform::kGenericWrite, platform::kShareNone,
-                      existing ? platform::kOpenExisting : platform::kCreateNew,
-                      platform::kAttributeNormal)) {
+    if (!keyFile.Open(path, existing ? platform::kUpdateExclusive : platform::kCreateExclusive)) {
         return CannotAccess(path);
     }
     const std::uint64_t size = keyFile.GetSize();
@@ -192,8 +190,7 @@ std::optional<RepairFailure> CollectIndexKeys(KeySet& keys, const std::u16string
 
 NextNumber NextNumberFromIndex(const std::u16string& indexPath) {
     XeFile32 index;
-    if (!index.Open(indexPath, platform::kGenericRead, platform::kShareNone,
-                    platform::kOpenExisting, platform::kAttributeNormal)) {
+    if (!index.Open(indexPath, platform::kReadExclusive)) {
         return {msg::kCannotAccess};
     }
     const std::uint64_t size = index.GetSize();

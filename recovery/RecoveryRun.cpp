@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "recovery/SalvaneRun.h"
 #include "storage/MessageNumbers.h"
+#include "storage/OwnerLock.h"
 #include "storage/ProjectLayout.h"
 #include "storage/TreeCheck.h"
 #include "storage/UtilFile.h"
@@ -73,11 +74,9 @@ int SalvaneRun::RecoverProject(const std::u16string& path) {
     if (const auto failure = CheckTreeWritable(path)) {
         return fail(msg::kCannotAccess, failure->path);
     }
-    const std::u16string ownerFolder = JoinPath(path, kOwnerFolder);
-    XeFile32 ownerLock;
-    if (!ownerLock.Open(ownerFolder, platform::kReadData, platform::kShareNone,
-                        platform::kOpenExisting, platform::kBackupSemantics)) {
-        return fail(msg::kOwnerLocked, ownerFolder);
+    OwnerLock ownerLock;
+    if (!ownerLock.Take(path)) {
+        return fail(msg::kOwnerLocked, OwnerFolderOf(path));
     }
 
     const std::optional<NameList> journals = ListJournalFiles(path);
@@ -86,9 +85,7 @@ int SalvaneRun::RecoverProject(const std::u16string& path) {
     }
     for (const std::u16string& journalPath : *journals) {
         XeCRCFileTmpl32 journal;
-        if (!journal.Open(journalPath, platform::kGenericRead | platform::kGenericWrite,
-                          platform::kShareNone, platform::kOpenExisting,
-                          platform::kAttributeNormal)) {
+        if (!journal.Open(journalPath, platform::kUpdateExclusive)) {
             return fail(msg::kCannotAccess, journalPath);
         }
         switch (VerifyCRCFile(journal)) {
@@ -116,7 +113,7 @@ int SalvaneRun::RecoverProject(const std::u16string& path) {
     if (!PurgeOldBackups(path, failingPath)) {
         return fail(msg::kCannotAccess, failingPath);
     }
-    ownerLock.Close();
+    ownerLock.Release();
 
     if (const auto failure = RepairKeyFiles(path)) {
         return fail(failure->message, failure->path);

@@ -3,38 +3,14 @@
 #include <string_view>
 
 #include "platform/environment.h"
-#include "platform/files.h"
 #include "platform/native_text.h"
+#include "storage/SmallFile.h"
 #include "storage/UtilFile.h"
 
 namespace {
 
-std::optional<std::u16string> NonEmptyVariable(std::u16string_view name) {
-    auto value = platform::GetEnvironmentVariable(name);
-    if (!value || value->empty()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// The whole content of a small text file; nothing when it cannot be read.
-std::optional<std::string> ReadTextFile(const std::u16string& path) {
-    const platform::Handle file =
-        platform::OpenFile(path, platform::kGenericRead, platform::kShareRead,
-                           platform::kOpenExisting, platform::kAttributeNormal);
-    if (file == platform::kInvalidHandle) {
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[4096];
-    std::uint32_t done = 0;
-    while (platform::ReadFile(file, buffer, sizeof buffer, done) && done > 0 &&
-           text.size() < (1u << 20)) {
-        text.append(buffer, done);
-    }
-    platform::CloseFile(file);
-    return text;
-}
+// The folder list is a few lines; anything near this size is not one.
+constexpr std::uint32_t kMaxUserDirsSize = 1u << 20;
 
 // XDG_DESKTOP_DIR="$HOME/Desktop" or an absolute path; other forms are ignored.
 std::optional<std::u16string> DesktopFromUserDirs(const std::string& text,
@@ -71,14 +47,16 @@ std::optional<std::u16string> DesktopFromUserDirs(const std::string& text,
 }  // namespace
 
 std::optional<std::u16string> GetDesktopFolder() {
-    const std::optional<std::u16string> home = NonEmptyVariable(u"HOME");
-    std::optional<std::u16string> configHome = NonEmptyVariable(u"XDG_CONFIG_HOME");
+    const std::optional<std::u16string> home = platform::GetNonEmptyEnvironmentVariable(u"HOME");
+    std::optional<std::u16string> configHome =
+        platform::GetNonEmptyEnvironmentVariable(u"XDG_CONFIG_HOME");
     if (!configHome && home) {
         configHome = JoinPath(*home, u".config");
     }
     std::optional<std::u16string> desktop;
     if (configHome) {
-        if (const auto text = ReadTextFile(JoinPath(*configHome, u"user-dirs.dirs"))) {
+        const std::u16string list = JoinPath(*configHome, u"user-dirs.dirs");
+        if (const auto text = ReadSmallFile(list, kMaxUserDirsSize, nullptr)) {
             desktop = DesktopFromUserDirs(*text, home.value_or(u""));
         }
     }

@@ -1,15 +1,12 @@
 #include "shell/RegistryFile.h"
 
-#include <system_error>
-
-#include "platform/files.h"
 #include "platform/native_text.h"
+#include "storage/SmallFile.h"
 
 namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::uint32_t kReadChunk = 64u << 10;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -76,10 +73,6 @@ std::u16string ToText(std::string_view utf8) {
     std::u16string text;
     platform::FromUtf8(utf8, text);  // the whole file was checked to be UTF-8
     return text;
-}
-
-std::string ErrorText(int error) {
-    return std::generic_category().message(error);
 }
 
 void SetProblem(std::string* problem, std::string text) {
@@ -291,36 +284,13 @@ std::optional<RegistryFile> RegistryFile::Parse(std::string_view text, std::stri
 }
 
 std::optional<RegistryFile> RegistryFile::Load(const std::u16string& path, std::string* problem) {
-    const platform::Handle handle = platform::OpenFile(
-        path, platform::kGenericRead, platform::kShareRead, platform::kOpenExisting, 0);
-    if (handle == platform::kInvalidHandle) {
-        SetProblem(problem, "cannot open the file (" + ErrorText(platform::LastError()) + ")");
+    std::string readProblem;
+    const std::optional<std::string> text = ReadSmallFile(path, kMaxFileSize, &readProblem);
+    if (!text) {
+        SetProblem(problem, "the file " + readProblem);
         return std::nullopt;
     }
-    std::string text;
-    std::vector<char> chunk(kReadChunk);
-    bool readAll = false;
-    for (;;) {
-        std::uint32_t done = 0;
-        if (!platform::ReadFile(handle, chunk.data(), kReadChunk, done)) {
-            SetProblem(problem, "cannot read the file (" + ErrorText(platform::LastError()) + ")");
-            break;
-        }
-        text.append(chunk.data(), done);
-        if (text.size() > kMaxFileSize) {
-            SetProblem(problem, "the file is too large");
-            break;
-        }
-        if (done < kReadChunk) {
-            readAll = true;
-            break;
-        }
-    }
-    platform::CloseFile(handle);
-    if (!readAll) {
-        return std::nullopt;
-    }
-    return Parse(text, problem);
+    return Parse(*text, problem);
 }
 
 const RegistryValues* RegistryFile::FindKey(std::u16string_view keyPath) const {

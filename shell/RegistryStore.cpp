@@ -7,15 +7,6 @@
 
 namespace {
 
-// The variable's value when it is set and not empty.
-std::optional<std::u16string> NonEmptyVariable(std::u16string_view name) {
-    std::optional<std::u16string> value = platform::GetEnvironmentVariable(name);
-    if (value && value->empty()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 std::u16string Join(std::u16string folder, std::u16string_view name) {
     if (!folder.empty() && folder.back() != u'/') {
         folder += u'/';
@@ -30,13 +21,16 @@ std::u16string_view RegistryRootName(RegistryRoot root) {
 }
 
 std::u16string RegistryFolder() {
-    if (std::optional<std::u16string> folder = NonEmptyVariable(kRegistryFolderVariable)) {
+    if (std::optional<std::u16string> folder =
+            platform::GetNonEmptyEnvironmentVariable(kRegistryFolderVariable)) {
         return *folder;
     }
     // The base directory rules: XDG_CONFIG_HOME counts only when it is absolute.
-    std::optional<std::u16string> config = NonEmptyVariable(u"XDG_CONFIG_HOME");
+    std::optional<std::u16string> config =
+        platform::GetNonEmptyEnvironmentVariable(u"XDG_CONFIG_HOME");
     if (!config || config->front() != u'/') {
-        const std::optional<std::u16string> home = NonEmptyVariable(u"HOME");
+        const std::optional<std::u16string> home =
+            platform::GetNonEmptyEnvironmentVariable(u"HOME");
         if (!home) {
             return {};
         }

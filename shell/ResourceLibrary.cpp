@@ -1,10 +1,9 @@
 #include "shell/ResourceLibrary.h"
 
 #include <cstdint>
-#include <system_error>
 
-#include "platform/files.h"
 #include "platform/native_text.h"
+#include "storage/SmallFile.h"
 
 namespace {
 
@@ -96,22 +95,6 @@ std::string UnescapeProblem(std::string_view raw, std::string& text) {
     return {};
 }
 
-std::string ErrorText(int error) {
-    return std::generic_category().message(error);
-}
-
-// Closes the library file however Load leaves.
-class OpenFileGuard {
-  public:
-    explicit OpenFileGuard(platform::Handle handle) : handle_(handle) {}
-    OpenFileGuard(const OpenFileGuard&) = delete;
-    OpenFileGuard& operator=(const OpenFileGuard&) = delete;
-    ~OpenFileGuard() { platform::CloseFile(handle_); }
-
-  private:
-    platform::Handle handle_;
-};
-
 }  // namespace
 
 std::optional<ResourceLibrary> ResourceLibrary::Parse(std::string_view text, std::string* problem) {
@@ -179,30 +162,13 @@ std::optional<ResourceLibrary> ResourceLibrary::Load(const std::u16string& path,
         }
         return std::nullopt;
     };
-    const platform::Handle handle =
-        platform::OpenFile(path, platform::kGenericRead, platform::kShareRead,
-                           platform::kOpenExisting, platform::kAttributeNormal);
-    if (handle == platform::kInvalidHandle) {
-        return fail("cannot be opened (" + ErrorText(platform::LastError()) + ")");
-    }
-    const OpenFileGuard closer(handle);
-    const std::uint32_t size = platform::GetFileSize(handle);
-    if (size == platform::kInvalidPosition) {
-        return fail("its size cannot be read (" + ErrorText(platform::LastError()) + ")");
-    }
-    if (size > kMaxLibrarySize) {
-        return fail("is too large for a language library (" + std::to_string(size) + " bytes)");
-    }
-    std::string bytes(size, '\0');
-    std::uint32_t done = 0;
-    if (!platform::ReadFile(handle, bytes.data(), size, done)) {
-        return fail("cannot be read (" + ErrorText(platform::LastError()) + ")");
-    }
-    if (done != size) {
-        return fail("was cut short while it was read");
+    std::string readProblem;
+    const std::optional<std::string> bytes = ReadSmallFile(path, kMaxLibrarySize, &readProblem);
+    if (!bytes) {
+        return fail(readProblem);
     }
     std::string parseProblem;
-    std::optional<ResourceLibrary> library = Parse(bytes, &parseProblem);
+    std::optional<ResourceLibrary> library = Parse(*bytes, &parseProblem);
     if (!library) {
         return fail(parseProblem);
     }

@@ -90,8 +90,9 @@ std::uint16_t LanguageIdFromLocaleName(std::string_view localeName) {
 
 std::uint16_t GetUserDefaultLangId() {
     for (const std::u16string_view variable : {u"LC_ALL", u"LC_MESSAGES", u"LANG"}) {
-        const std::optional<std::u16string> value = platform::GetEnvironmentVariable(variable);
-        if (value && !value->empty()) {
+        const std::optional<std::u16string> value =
+            platform::GetNonEmptyEnvironmentVariable(variable);
+        if (value) {
             return LanguageIdFromLocaleName(platform::ToUtf8(*value));
         }
     }

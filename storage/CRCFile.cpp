@@ -140,13 +140,13 @@ std::uint64_t XeCRCFileTmpl<Base>::Seek(std::int64_t offset, std::uint32_t origi
     }
     std::int64_t target = 0;
     switch (origin) {
-        case 0:
+        case kSeekFromStart:
             target = offset;
             break;
-        case 1:
+        case kSeekFromCurrent:
             target = static_cast<std::int64_t>(this->GetPosition()) + offset;
             break;
-        case 2:
+        case kSeekFromEnd:
             target = static_cast<std::int64_t>(this->GetSize()) + offset;
             break;
         default:
@@ -189,25 +189,26 @@ int VerifyCRCFile(XeCRCFileTmpl32& file) {
         return CRCFileNotFramed;
     }
     unsigned char marker[kCRCMarkerSize] = {};
-    if (file.Seek(-static_cast<std::int64_t>(kCRCMarkerSize), 2) != length - kCRCMarkerSize ||
-        file.Read(marker, kCRCMarkerSize) != kCRCMarkerSize) {
+    if (file.Seek(-static_cast<std::int64_t>(kCRCMarkerSize), kSeekFromEnd) !=
+            length - kCRCMarkerSize ||
+        !ReadExactly(file, marker, kCRCMarkerSize)) {
         return CRCFileUnreadable;
     }
     if (std::memcmp(marker, kCRCFileMarker, kCRCMarkerSize) != 0) {
         return CRCFileNotFramed;
     }
     std::uint64_t left = length - kCRCTrailerSize;
-    bool complete = file.Seek(0, 0) == 0;
+    bool complete = SeekTo(file, 0);
     file.BeginCRC(XeCRCFileTmpl32::kNoLimit);
     unsigned char buffer[kVerifyBlock];
     while (left != 0) {
         const std::uint64_t chunk = std::min(left, kVerifyBlock);
-        complete = file.Read(buffer, chunk) == chunk && complete;
+        complete = ReadExactly(file, buffer, chunk) && complete;
         left -= chunk;  // the count asked for, so the loop always ends
     }
     const std::uint16_t computed = file.EndCRC();
     unsigned char stored[2] = {};
-    complete = file.Read(stored, sizeof stored) == sizeof stored && complete;
+    complete = ReadExactly(file, stored, sizeof stored) && complete;
     if (!complete) {
         return CRCFileUnreadable;
     }

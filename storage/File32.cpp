@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "storage/UtilFile.h"
@@ -13,6 +14,50 @@
 namespace {
 
 constexpr std::uint64_t kCopyBlock = 1000;
+
+// The described interface's values as a platform open mode; nothing for values that
+// no caller passes.
+std::optional<platform::OpenMode> OpenModeOf(std::uint32_t access, std::uint32_t share,
+                                             std::uint32_t disposition, std::uint32_t flags) {
+    platform::OpenMode mode;
+    mode.access =
+        (access & kGenericWrite) != 0 ? platform::Access::ReadWrite : platform::Access::Read;
+    if (share == kShareNone) {
+        mode.share = platform::Share::Exclusive;
+    } else if (share == kShareRead) {
+        mode.share = platform::Share::Read;
+    } else {
+        return std::nullopt;
+    }
+    if (disposition == kCreateNew) {
+        mode.disposition = platform::Disposition::CreateNew;
+    } else if (disposition == kOpenExisting) {
+        mode.disposition = platform::Disposition::OpenExisting;
+    } else {
+        return std::nullopt;
+    }
+    mode.target =
+        (flags & kBackupSemantics) != 0 ? platform::Target::FileOrFolder : platform::Target::File;
+    return mode;
+}
+
+// The access mask that stands for a platform open mode, as GetAccess reports it.
+std::uint32_t AccessOf(const platform::OpenMode& mode) {
+    return mode.access == platform::Access::ReadWrite ? kGenericRead | kGenericWrite : kGenericRead;
+}
+
+std::optional<platform::SeekOrigin> SeekOriginOf(std::uint32_t origin) {
+    switch (origin) {
+        case kSeekFromStart:
+            return platform::SeekOrigin::Begin;
+        case kSeekFromCurrent:
+            return platform::SeekOrigin::Current;
+        case kSeekFromEnd:
+            return platform::SeekOrigin::End;
+        default:
+            return std::nullopt;
+    }
+}
 
 // A seek distance the platform can take without losing its high bits.
 bool FitsDistance(std::int64_t offset) {
@@ -23,8 +68,7 @@ bool FitsDistance(std::int64_t offset) {
 }  // namespace
 
 XeFile32::XeFile32(const std::u16string& path) {
-    if (!Open(path, platform::kGenericRead, platform::kShareRead, platform::kOpenExisting,
-              platform::kAttributeNormal)) {
+    if (!Open(path, kGenericRead, kShareRead, kOpenExisting, kAttributeNormal)) {
         RaiseInternalError("File32", 108);
     }
 }
@@ -35,17 +79,33 @@ XeFile32::~XeFile32() {
 
 bool XeFile32::Open(const std::u16string& path, std::uint32_t access, std::uint32_t share,
                     std::uint32_t disposition, std::uint32_t flags) {
+    const std::optional<platform::OpenMode> mode = OpenModeOf(access, share, disposition, flags);
     // May raise before anything changes.
     std::u16string fullPath = GetFullPath(path);
     Close();
-    const platform::Handle handle = platform::OpenFile(fullPath, access, share, disposition, flags);
+    if (!mode || !OpenFullPath(std::move(fullPath), *mode)) {
+        return false;
+    }
+    access_ = access;
+    return true;
+}
+
+bool XeFile32::Open(const std::u16string& path, const platform::OpenMode& mode) {
+    // May raise before anything changes.
+    std::u16string fullPath = GetFullPath(path);
+    Close();
+    return OpenFullPath(std::move(fullPath), mode);
+}
+
+bool XeFile32::OpenFullPath(std::u16string fullPath, const platform::OpenMode& mode) {
+    const platform::Handle handle = platform::OpenFile(fullPath, mode);
     if (handle == platform::kInvalidHandle) {
         return false;
     }
     handle_ = handle;
     name_ = GetPathFileName(fullPath);
     path_ = std::move(fullPath);
-    access_ = access;
+    access_ = AccessOf(mode);
     return true;
 }
 
@@ -66,15 +126,16 @@ bool XeFile32::Flush() {
 }
 
 std::uint64_t XeFile32::GetPosition() {
-    return platform::SetFilePointer(handle_, 0, 1);
+    return platform::SetFilePointer(handle_, 0, platform::SeekOrigin::Current);
 }
 
 std::uint64_t XeFile32::Seek(std::int64_t offset, std::uint32_t origin) {
+    const std::optional<platform::SeekOrigin> from = SeekOriginOf(origin);
     // An offset beyond 32 bits would land somewhere else if cut; it is refused instead.
-    if (!FitsDistance(offset)) {
+    if (!from || !FitsDistance(offset)) {
         return kFailed;
     }
-    return platform::SetFilePointer(handle_, static_cast<std::int32_t>(offset), origin);
+    return platform::SetFilePointer(handle_, static_cast<std::int32_t>(offset), *from);
 }
 
 std::uint64_t XeFile32::GetSize() {
@@ -84,10 +145,10 @@ std::uint64_t XeFile32::GetSize() {
 bool XeFile32::SetLength(std::uint64_t length) {
     const auto position = static_cast<std::int64_t>(GetPosition());
     const std::int64_t keep = std::min(position, static_cast<std::int64_t>(length));
-    const bool reached = Seek(static_cast<std::int64_t>(length), 0) == length;
+    const bool reached = SeekTo(*this, length);
     // Cutting where the seek did not get to would lose data at another place.
     const bool cut = reached && platform::SetEndOfFile(handle_);
-    Seek(keep, 0);
+    Seek(keep, kSeekFromStart);
     return reached && cut;
 }
 
@@ -115,6 +176,14 @@ bool XeFile32::Write(const void* buffer, std::uint64_t count) {
 bool XeFile32::GetFileTimes(std::uint64_t* creation, std::uint64_t* lastAccess,
                             std::uint64_t* lastWrite) {
     return platform::GetFileTimes(handle_, creation, lastAccess, lastWrite);
+}
+
+bool SeekTo(XeFileBase& file, std::uint64_t position) {
+    return file.Seek(static_cast<std::int64_t>(position), kSeekFromStart) == position;
+}
+
+bool ReadExactly(XeFileBase& file, void* buffer, std::uint64_t count) {
+    return file.Read(buffer, count) == count;
 }
 
 std::uint64_t CopyFileData(XeFileBase& destination, XeFileBase& source, std::uint64_t count) {

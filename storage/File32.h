@@ -8,6 +8,23 @@
 
 #include "platform/files.h"
 
+// The values that callers pass to Open, as the original platform defined them. XeFile32
+// translates them to the platform's open modes in one place; other values fail the open.
+inline constexpr std::uint32_t kGenericRead = 0x80000000u;
+inline constexpr std::uint32_t kGenericWrite = 0x40000000u;
+inline constexpr std::uint32_t kReadData = 1;   // with kBackupSemantics: hold a folder open
+inline constexpr std::uint32_t kShareNone = 0;  // exclusive
+inline constexpr std::uint32_t kShareRead = 1;  // others may read
+inline constexpr std::uint32_t kCreateNew = 1;
+inline constexpr std::uint32_t kOpenExisting = 3;
+inline constexpr std::uint32_t kAttributeNormal = 0x80;
+inline constexpr std::uint32_t kBackupSemantics = 0x02000000u;  // the path may name a folder
+
+// Origins of Seek.
+inline constexpr std::uint32_t kSeekFromStart = 0;
+inline constexpr std::uint32_t kSeekFromCurrent = 1;
+inline constexpr std::uint32_t kSeekFromEnd = 2;
+
 class XeFileBase {
   public:
     virtual ~XeFileBase() = default;
@@ -42,6 +59,8 @@ class XeFile32 : public XeFileBase {
 
     bool Open(const std::u16string& path, std::uint32_t access, std::uint32_t share,
               std::uint32_t disposition, std::uint32_t flags) override;
+    // Opens in one of the platform's modes (platform::kReadShared, kUpdateExclusive ...).
+    bool Open(const std::u16string& path, const platform::OpenMode& mode);
     void Close() override;
     bool Flush() override;
     const std::u16string& GetPath() const override { return path_; }
@@ -59,11 +78,18 @@ class XeFile32 : public XeFileBase {
     virtual const std::u16string& GetFileName() const { return name_; }
 
   private:
+    bool OpenFullPath(std::u16string fullPath, const platform::OpenMode& mode);
+
     platform::Handle handle_ = platform::kInvalidHandle;
     std::u16string path_;
     std::u16string name_;
     std::uint32_t access_ = 0;
 };
+
+// Moves to `position` from the start; false unless the file got there.
+bool SeekTo(XeFileBase& file, std::uint64_t position);
+// Reads `count` bytes; false when fewer came.
+bool ReadExactly(XeFileBase& file, void* buffer, std::uint64_t count);
 
 // Copies up to count bytes in blocks of 1000 from source to destination, each from
 // its current position; returns the number of bytes read from source.

@@ -29,8 +29,7 @@ bool ClearLeftoverProbe(const std::u16string& probe) {
 bool CreateProbeFile(const std::u16string& probe) {
     XeFile32 file;
     try {
-        return file.Open(probe, platform::kGenericRead | platform::kGenericWrite,
-                         platform::kShareNone, platform::kCreateNew, platform::kAttributeNormal);
+        return file.Open(probe, platform::kCreateExclusive);
     } catch (const CXeMiscException&) {
         return false;  // a probe path too long to be formed cannot be created either
     }

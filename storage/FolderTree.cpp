@@ -32,12 +32,12 @@ std::u16string PatternFolder(const std::u16string& pattern) {
 bool ListFolder(NameList& folders, NameList& files, const std::u16string& pattern) {
     // A folder that is a link, or missing, lists as empty; one that cannot be looked at
     // is a failure, as an empty listing would pass for the truth.
-    const std::uint32_t attributes =
-        platform::GetFileAttributes(WithoutTrailingSeparators(PatternFolder(pattern)));
-    if (attributes == platform::kInvalidAttributes) {
+    const std::optional<platform::EntryInfo> folder =
+        platform::GetEntryInfo(WithoutTrailingSeparators(PatternFolder(pattern)));
+    if (!folder) {
         return IsMissing(platform::LastError());
     }
-    if ((attributes & platform::kAttributeFolder) == 0) {
+    if (!folder->isFolder) {
         return true;
     }
     platform::FolderSearch search;

@@ -1,6 +1,7 @@
 // Helpers shared by the folder-tree operations (internal to storage/).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -28,9 +29,8 @@ inline std::u16string WithSeparator(std::u16string path) {
 // Whether path (without trailing separators) is a folder itself; a symbolic link to a
 // folder is not, so no walk ever enters one.
 inline bool IsRealFolder(const std::u16string& path) {
-    const std::uint32_t attributes = platform::GetFileAttributes(path);
-    return attributes != platform::kInvalidAttributes &&
-           (attributes & platform::kAttributeFolder) != 0;
+    const std::optional<platform::EntryInfo> entry = platform::GetEntryInfo(path);
+    return entry && entry->isFolder;
 }
 
 }  // namespace folder_walk

@@ -27,14 +27,14 @@ constexpr std::u16string_view kProgramGuid = u"{3D9E5C21-7A4B-4F08-B6D2-91C4E07A
 }  // namespace
 
 PathKind GetPathKind(const std::u16string& path) {
-    const std::uint32_t attributes = platform::GetFileAttributes(path);
-    if (attributes == platform::kInvalidAttributes) {
+    const std::optional<platform::EntryInfo> entry = platform::GetEntryInfo(path);
+    if (!entry) {
         // Not found, or a folder on the way not found: nothing is there. Anything else
         // (no access, a name the platform cannot take) leaves the question open.
         const int error = platform::LastError();
         return error == ENOENT || error == ENOTDIR ? PathMissing : PathUnknown;
     }
-    return (attributes & platform::kAttributeFolder) != 0 ? PathFolder : PathFile;
+    return entry->isFolder ? PathFolder : PathFile;
 }
 
 std::u16string GetCurrentFolder() {
@@ -49,9 +49,9 @@ std::u16string GetCurrentFolder() {
 std::u16string GetTempFolder(PathStyle style) {
     static constexpr std::array<std::u16string_view, 3> kVariables = {u"VIVIVADO", u"TMP", u"TEMP"};
     for (const std::u16string_view name : kVariables) {
-        std::optional<std::u16string> value = platform::GetEnvironmentVariable(name);
-        // An empty value, or one too long for a path, counts as not set.
-        if (!value || value->empty() || value->size() > MaxPathFor(style)) {
+        std::optional<std::u16string> value = platform::GetNonEmptyEnvironmentVariable(name);
+        // A value too long for a path counts as not set.
+        if (!value || value->size() > MaxPathFor(style)) {
             continue;
         }
         std::u16string folder = std::move(*value);

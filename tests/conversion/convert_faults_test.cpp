@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "conversion_fixture.h"
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "conversion_fixture.h"
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 #include "storage/File32.h"
 #include "storage/XeException.h"
 #include "support/fault_guard.h"
@@ -109,8 +109,7 @@ TEST_F(ConvertProjectTest, OwnerFolderMissingOrHeldElsewhere) {
     {
         SCOPED_TRACE("held by another program");
         XeFile32 holder;
-        ASSERT_TRUE(holder.Open(P(".own"), platform::kReadData, platform::kShareNone,
-                                platform::kOpenExisting, platform::kBackupSemantics));
+        ASSERT_TRUE(holder.Open(P(".own"), kReadData, kShareNone, kOpenExisting, kBackupSemantics));
         const TreeSnapshot before = SnapshotTree(project());
         EXPECT_EQ(Convert(), 0);
         ExpectFailedUnchanged(before, ErrorReport(566, 257, {P(".own")}));

@@ -7,7 +7,7 @@
 
 #include "conversion/RecordTable.h"
 #include "conversion_fixture.h"
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 #include "storage/CRCFileTmpl.h"
 #include "storage/XeException.h"
 #include "support/fault_guard.h"
@@ -28,9 +28,8 @@ class RecordTableTest : public ::testing::Test {
 
     CXeMiscException PatchWritten() {
         XeFile32 file;
-        EXPECT_TRUE(
-            file.Open(folder_.U16("4.vhtb"), platform::kGenericRead | platform::kGenericWrite,
-                      platform::kShareNone, platform::kOpenExisting, platform::kAttributeNormal));
+        EXPECT_TRUE(file.Open(folder_.U16("4.vhtb"), kGenericRead | kGenericWrite, kShareNone,
+                              kOpenExisting, kAttributeNormal));
         try {
             PatchRecordTable(folder_.U16("4.vhtb"), file, folder_.U16("4.vhix"));
         } catch (const CXeMiscException& error) {
@@ -176,9 +175,8 @@ TEST_F(RecordTableTest, EveryPlatformFailureGivesItsErrorLine) {
     auto openFreshTable = [&](XeFile32& file) {
         fixtures::WriteFile(tablePath(), image.table);
         fixtures::WriteFile(indexPath(), image.index);
-        ASSERT_TRUE(file.Open(T(), platform::kGenericRead | platform::kGenericWrite,
-                              platform::kShareNone, platform::kOpenExisting,
-                              platform::kAttributeNormal));
+        ASSERT_TRUE(file.Open(T(), kGenericRead | kGenericWrite, kShareNone, kOpenExisting,
+                              kAttributeNormal));
     };
     std::int64_t calls = 0;
     {

@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "launch_fixture.h"
-#include "platform/fault.h"
 #include "platform/files.h"
 #include "platform/native_text.h"
 #include "platform/syscalls.h"
+#include "platform/testing/fault.h"
 #include "support/fault_guard.h"
 
 namespace {
@@ -235,8 +235,7 @@ TEST(WaitForReadableTest, TellsReadableFromFailed) {
     LaunchFolder folder;
     std::ofstream(folder.Path() / "data") << "x";
     const platform::Handle file =
-        platform::OpenFile(Wide((folder.Path() / "data").string()), platform::kGenericRead,
-                           platform::kShareRead, platform::kOpenExisting, 0);
+        platform::OpenFile(Wide((folder.Path() / "data").string()), platform::kReadShared);
     ASSERT_NE(file, platform::kInvalidHandle);
     EXPECT_EQ(platform::WaitForReadable(file, 1000), platform::WaitResult::Readable);
     platform::CloseFile(file);

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <set>
 
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 #include "support/fault_guard.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cerrno>
 
 #include "platform/environment.h"
-#include "platform/fault.h"
 #include "platform/files.h"
+#include "platform/testing/fault.h"
 #include "support/fault_guard.h"
 
 namespace {
@@ -13,11 +13,11 @@ namespace {
 TEST(FaultTest, NthCallFailsOnceWithItsError) {
     FaultGuard guard;
     platform::fault::FailNthCall(2, EROFS);
-    EXPECT_NE(platform::GetFileAttributes(u"/"), platform::kInvalidAttributes);  // call 1
-    EXPECT_EQ(platform::GetFileAttributes(u"/"), platform::kInvalidAttributes);  // call 2
+    EXPECT_TRUE(platform::GetEntryInfo(u"/"));   // call 1
+    EXPECT_FALSE(platform::GetEntryInfo(u"/"));  // call 2
     EXPECT_EQ(platform::LastError(), EROFS);
     EXPECT_TRUE(platform::fault::Delivered());
-    EXPECT_NE(platform::GetFileAttributes(u"/"), platform::kInvalidAttributes);  // call 3
+    EXPECT_TRUE(platform::GetEntryInfo(u"/"));  // call 3
     EXPECT_EQ(platform::fault::CallCount(), 3);
 }
 
@@ -25,7 +25,7 @@ TEST(FaultTest, CallsOfOneKindFailEveryTimeOrOnlyTheNth) {
     FaultGuard guard;
     platform::fault::FailCalls(platform::Call::LinkStat, EACCES);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(platform::GetFileAttributes(u"/"), platform::kInvalidAttributes);
+        EXPECT_FALSE(platform::GetEntryInfo(u"/"));
         EXPECT_EQ(platform::LastError(), EACCES);
     }
     platform::fault::Reset();
@@ -39,7 +39,7 @@ TEST(FaultTest, ResetClearsThePlanAndTheCount) {
     FaultGuard guard;
     platform::fault::FailNthCall(1, EIO);
     platform::fault::Reset();
-    EXPECT_NE(platform::GetFileAttributes(u"/"), platform::kInvalidAttributes);
+    EXPECT_TRUE(platform::GetEntryInfo(u"/"));
     EXPECT_FALSE(platform::fault::Delivered());
     EXPECT_EQ(platform::fault::CallCount(), 1);
     EXPECT_STREQ(platform::CallName(platform::Call::Rename), "renameat2");

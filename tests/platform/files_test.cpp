@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "platform/files.h"
 #include "support/temp_folder.h"
@@ -10,14 +11,26 @@
 namespace {
 
 namespace fs = std::filesystem;
+using platform::Access;
 using platform::kInvalidHandle;
+using platform::SeekOrigin;
+using platform::Share;
 
-constexpr std::uint32_t kReadWrite = platform::kGenericRead | platform::kGenericWrite;
+platform::Handle OpenExisting(const std::u16string& path, Access access, Share share) {
+    return platform::OpenFile(path, {access, share, platform::Disposition::OpenExisting});
+}
 
-platform::Handle OpenExisting(const std::u16string& path, std::uint32_t access,
-                              std::uint32_t share) {
-    return platform::OpenFile(path, access, share, platform::kOpenExisting,
-                              platform::kAttributeNormal);
+// Whether the entry is there as a plain, writable file or link, a read-only file, ...
+std::optional<platform::EntryInfo> Entry(const std::u16string& path) {
+    return platform::GetEntryInfo(path);
+}
+bool IsReadOnlyFile(const std::u16string& path) {
+    const auto entry = Entry(path);
+    return entry && !entry->isFolder && entry->isReadOnly;
+}
+bool IsWritableFile(const std::u16string& path) {
+    const auto entry = Entry(path);
+    return entry && !entry->isFolder && !entry->isReadOnly;
 }
 
 class FilesTest : public ::testing::Test {
@@ -30,21 +43,21 @@ class FilesTest : public ::testing::Test {
 TEST_F(FilesTest, ShareModesExcludeOtherOpeners) {
     struct Case {
         const char* name;
-        std::uint32_t firstShare;
-        std::uint32_t secondShare;
+        Share firstShare;
+        Share secondShare;
         bool secondOpens;
     };
     const Case cases[] = {
-        {"exclusive then exclusive", platform::kShareNone, platform::kShareNone, false},
-        {"exclusive then shared", platform::kShareNone, platform::kShareRead, false},
-        {"shared then exclusive", platform::kShareRead, platform::kShareNone, false},
-        {"shared then shared", platform::kShareRead, platform::kShareRead, true},
+        {"exclusive then exclusive", Share::Exclusive, Share::Exclusive, false},
+        {"exclusive then shared", Share::Exclusive, Share::Read, false},
+        {"shared then exclusive", Share::Read, Share::Exclusive, false},
+        {"shared then shared", Share::Read, Share::Read, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const platform::Handle first = OpenExisting(A(), platform::kGenericRead, c.firstShare);
+        const platform::Handle first = OpenExisting(A(), Access::Read, c.firstShare);
         ASSERT_NE(first, kInvalidHandle);
-        const platform::Handle second = OpenExisting(A(), platform::kGenericRead, c.secondShare);
+        const platform::Handle second = OpenExisting(A(), Access::Read, c.secondShare);
         EXPECT_EQ(second != kInvalidHandle, c.secondOpens);
         if (second != kInvalidHandle) {
             platform::CloseFile(second);
@@ -54,17 +67,15 @@ TEST_F(FilesTest, ShareModesExcludeOtherOpeners) {
         platform::CloseFile(first);
     }
     // Once closed, the file is free again.
-    const platform::Handle again = OpenExisting(A(), kReadWrite, platform::kShareNone);
+    const platform::Handle again = OpenExisting(A(), Access::ReadWrite, Share::Exclusive);
     EXPECT_NE(again, kInvalidHandle);
     platform::CloseFile(again);
 }
 
 TEST_F(FilesTest, HeldEntriesCannotBeDeletedRenamedOrRemoved) {
     fs::create_directories(folder_.Path() / "lock");
-    const platform::Handle file = OpenExisting(A(), platform::kGenericRead, platform::kShareNone);
-    const platform::Handle lock =
-        platform::OpenFile(folder_.U16("lock"), platform::kReadData, platform::kShareNone,
-                           platform::kOpenExisting, platform::kBackupSemantics);
+    const platform::Handle file = OpenExisting(A(), Access::Read, Share::Exclusive);
+    const platform::Handle lock = platform::OpenFile(folder_.U16("lock"), platform::kHoldFolder);
     ASSERT_NE(file, kInvalidHandle);
     ASSERT_NE(lock, kInvalidHandle);
     EXPECT_FALSE(platform::DeleteFile(A()));
@@ -79,20 +90,18 @@ TEST_F(FilesTest, HeldEntriesCannotBeDeletedRenamedOrRemoved) {
 
 TEST_F(FilesTest, FolderOpensOnlyAsALockObject) {
     fs::create_directories(folder_.Path() / "f");
-    EXPECT_EQ(OpenExisting(folder_.U16("f"), platform::kGenericRead, platform::kShareRead),
-              kInvalidHandle);
+    EXPECT_EQ(OpenExisting(folder_.U16("f"), Access::Read, Share::Read), kInvalidHandle);
     EXPECT_EQ(platform::LastError(), EISDIR);
 }
 
 TEST_F(FilesTest, ReadOnlyFileRefusesWritingAndDeletingEvenForRoot) {
     SetReadOnly(folder_.Path() / "a.bin", true);
-    EXPECT_EQ(OpenExisting(A(), kReadWrite, platform::kShareNone), kInvalidHandle);
+    EXPECT_EQ(OpenExisting(A(), Access::ReadWrite, Share::Exclusive), kInvalidHandle);
     EXPECT_EQ(platform::LastError(), EACCES);
     EXPECT_FALSE(platform::DeleteFile(A()));
     EXPECT_FALSE(platform::CanReadAndWrite(A()));
-    EXPECT_EQ(platform::GetFileAttributes(A()), platform::kAttributeReadOnly);
-    const platform::Handle reading =
-        OpenExisting(A(), platform::kGenericRead, platform::kShareRead);
+    EXPECT_TRUE(IsReadOnlyFile(A()));
+    const platform::Handle reading = OpenExisting(A(), Access::Read, Share::Read);
     EXPECT_NE(reading, kInvalidHandle);
     platform::CloseFile(reading);
     SetReadOnly(folder_.Path() / "a.bin", false);
@@ -101,40 +110,40 @@ TEST_F(FilesTest, ReadOnlyFileRefusesWritingAndDeletingEvenForRoot) {
 }
 
 TEST_F(FilesTest, CreateNewFailsForAnExistingFileAndLeavesIt) {
-    EXPECT_EQ(platform::OpenFile(A(), kReadWrite, platform::kShareNone, platform::kCreateNew,
-                                 platform::kAttributeNormal),
-              kInvalidHandle);
+    EXPECT_EQ(platform::OpenFile(A(), platform::kCreateExclusive), kInvalidHandle);
     EXPECT_EQ(platform::LastError(), EEXIST);
     EXPECT_EQ(ReadBytes(folder_.Path() / "a.bin"), "0123456789");
 }
 
 TEST_F(FilesTest, PositionsStayInside32BitsAndNeverBeforeTheStart) {
-    const platform::Handle file = OpenExisting(A(), kReadWrite, platform::kShareNone);
+    const platform::Handle file = OpenExisting(A(), Access::ReadWrite, Share::Exclusive);
     ASSERT_NE(file, kInvalidHandle);
     struct Case {
         std::int32_t distance;
-        std::uint32_t origin;
+        SeekOrigin origin;
         std::uint32_t result;
     };
     const Case cases[] = {
-        {4, 0, 4},
-        {3, 1, 7},
-        {-2, 2, 8},
-        {-9, 0, platform::kInvalidPosition},
-        {-1, 0, platform::kInvalidPosition},
-        {0, 7, platform::kInvalidPosition},
-        {0x7FFFFFFF, 0, 0x7FFFFFFF},
-        {1, 1, platform::kInvalidPosition},
+        {4, SeekOrigin::Begin, 4},
+        {3, SeekOrigin::Current, 7},
+        {-2, SeekOrigin::End, 8},
+        {-9, SeekOrigin::Begin, platform::kInvalidPosition},
+        {-1, SeekOrigin::Begin, platform::kInvalidPosition},
+        {-11, SeekOrigin::End, platform::kInvalidPosition},
+        {0x7FFFFFFF, SeekOrigin::Begin, 0x7FFFFFFF},
+        {1, SeekOrigin::Current, platform::kInvalidPosition},
     };
     std::uint32_t position = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.distance) + " from " + std::to_string(c.origin));
+        SCOPED_TRACE(std::to_string(c.distance) + " from " +
+                     std::to_string(static_cast<int>(c.origin)));
         const std::uint32_t result = platform::SetFilePointer(file, c.distance, c.origin);
         EXPECT_EQ(result, c.result);
         if (result != platform::kInvalidPosition) {
             position = result;
         }
-        EXPECT_EQ(platform::SetFilePointer(file, 0, 1), position) << "a refusal keeps the position";
+        EXPECT_EQ(platform::SetFilePointer(file, 0, SeekOrigin::Current), position)
+            << "a refusal keeps the position";
     }
     // At the last position below 2 GiB a write would pass the limit: refused, nothing written.
     std::uint32_t done = 0;
@@ -148,23 +157,22 @@ TEST_F(FilesTest, FilesOf2GiBOrMoreAreRefused) {
     const fs::path big = folder_.Path() / "big.bin";
     WriteBytes(big, "");
     fs::resize_file(big, 0x80000000ull);  // sparse
-    EXPECT_EQ(OpenExisting(folder_.U16("big.bin"), platform::kGenericRead, platform::kShareRead),
-              kInvalidHandle);
+    EXPECT_EQ(OpenExisting(folder_.U16("big.bin"), Access::Read, Share::Read), kInvalidHandle);
     EXPECT_EQ(platform::LastError(), EFBIG);
 }
 
 TEST_F(FilesTest, ReadWriteAndCutAtThePosition) {
-    const platform::Handle file = OpenExisting(A(), kReadWrite, platform::kShareNone);
+    const platform::Handle file = OpenExisting(A(), Access::ReadWrite, Share::Exclusive);
     char buffer[16] = {};
     std::uint32_t done = 0;
     ASSERT_TRUE(platform::ReadFile(file, buffer, 16, done));
     EXPECT_EQ(done, 10u);
     EXPECT_TRUE(platform::ReadFile(file, buffer, 4, done));
     EXPECT_EQ(done, 0u) << "end of file";
-    platform::SetFilePointer(file, 4, 0);
+    platform::SetFilePointer(file, 4, SeekOrigin::Begin);
     EXPECT_TRUE(platform::WriteFile(file, "ab", 2, done));
     EXPECT_TRUE(platform::SetEndOfFile(file));
-    platform::SetFilePointer(file, 8, 0);
+    platform::SetFilePointer(file, 8, SeekOrigin::Begin);
     EXPECT_TRUE(platform::SetEndOfFile(file)) << "extends with zero bytes";
     platform::CloseFile(file);
     EXPECT_EQ(ReadBytes(folder_.Path() / "a.bin"), std::string("0123ab\0\0", 8));
@@ -182,7 +190,7 @@ TEST_F(FilesTest, CopyKeepsModeOverwritesOnRequestAndCopiesLinksAsLinks) {
     SetReadOnly(folder_.Path() / "a.bin", true);
     EXPECT_TRUE(platform::CopyFile(A(), folder_.U16("c.bin"), true));
     EXPECT_EQ(ReadBytes(folder_.Path() / "c.bin"), "0123456789");
-    EXPECT_EQ(platform::GetFileAttributes(folder_.U16("c.bin")), platform::kAttributeReadOnly);
+    EXPECT_TRUE(IsReadOnlyFile(folder_.U16("c.bin")));
     EXPECT_FALSE(platform::CopyFile(A(), folder_.U16("c.bin"), false)) << "read-only target";
 
     WriteBytes(folder_.Path() / "d.bin", "old contents, longer");
@@ -197,7 +205,7 @@ TEST_F(FilesTest, CopyKeepsModeOverwritesOnRequestAndCopiesLinksAsLinks) {
 }
 
 TEST_F(FilesTest, CopyFromAHeldSourceFailsAndLeavesNoTarget) {
-    const platform::Handle held = OpenExisting(A(), platform::kGenericRead, platform::kShareNone);
+    const platform::Handle held = OpenExisting(A(), Access::Read, Share::Exclusive);
     EXPECT_FALSE(platform::CopyFile(A(), folder_.U16("e.bin"), true));
     EXPECT_FALSE(fs::exists(folder_.Path() / "e.bin"));
     platform::CloseFile(held);
@@ -207,8 +215,8 @@ TEST_F(FilesTest, LinksAreEntriesOfTheirOwn) {
     WriteBytes(folder_.Path() / "outside" / "x.txt", "keep");
     fs::create_directory_symlink(folder_.Path() / "outside", folder_.Path() / "link");
     fs::create_symlink(folder_.Path() / "outside" / "x.txt", folder_.Path() / "filelink");
-    EXPECT_EQ(platform::GetFileAttributes(folder_.U16("link")), platform::kAttributeNormal);
-    EXPECT_EQ(OpenExisting(folder_.U16("filelink"), kReadWrite, platform::kShareNone),
+    EXPECT_TRUE(IsWritableFile(folder_.U16("link"))) << "a link to a folder is no folder";
+    EXPECT_EQ(OpenExisting(folder_.U16("filelink"), Access::ReadWrite, Share::Exclusive),
               kInvalidHandle);
     EXPECT_FALSE(platform::RemoveFolder(folder_.U16("link")));
     EXPECT_TRUE(platform::DeleteFile(folder_.U16("link")));
@@ -217,9 +225,9 @@ TEST_F(FilesTest, LinksAreEntriesOfTheirOwn) {
 
 TEST_F(FilesTest, PathsThatCannotBeConvertedFailCleanly) {
     const std::u16string bad = folder_.U16() + u"/\xD800";
-    EXPECT_EQ(platform::GetFileAttributes(bad), platform::kInvalidAttributes);
+    EXPECT_FALSE(Entry(bad).has_value());
     EXPECT_EQ(platform::LastError(), EILSEQ);
-    EXPECT_EQ(OpenExisting(bad, platform::kGenericRead, platform::kShareRead), kInvalidHandle);
+    EXPECT_EQ(OpenExisting(bad, Access::Read, Share::Read), kInvalidHandle);
     EXPECT_FALSE(platform::CreateFolder(bad));
     EXPECT_FALSE(platform::DeleteFile(std::u16string(u"a\0b", 3)));
 }

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <set>
 
-#include "platform/fault.h"
 #include "platform/files.h"
+#include "platform/testing/fault.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "platform/fault.h"
 #include "platform/files.h"
+#include "platform/testing/fault.h"
 #include "recovery/IndexKey.h"
 #include "recovery/KeyFileRepair.h"
 #include "storage/File32.h"
@@ -169,8 +169,8 @@ TEST(NextNumberTest, AnIndexThatCannotBeOpenedForReadingAlone) {
         << "a link is not followed";
 
     XeFile32 other;
-    ASSERT_TRUE(other.Open(folder.U16("held.vhpi"), platform::kGenericRead, platform::kShareRead,
-                           platform::kOpenExisting, platform::kAttributeNormal));
+    ASSERT_TRUE(other.Open(folder.U16("held.vhpi"), kGenericRead, kShareRead, kOpenExisting,
+                           kAttributeNormal));
     EXPECT_EQ(NextNumberFromIndex(folder.U16("held.vhpi")).message, msg::kCannotAccess)
         << "the index file is opened without sharing";
     other.Close();

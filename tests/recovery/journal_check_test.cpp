@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "journal_fixture.h"
-#include "platform/fault.h"
 #include "platform/files.h"
+#include "platform/testing/fault.h"
 #include "recovery/JournalCheck.h"
 #include "recovery_fixture.h"
 #include "support/fault_guard.h"
@@ -23,8 +23,8 @@ namespace {
 
 std::optional<JournalDamage> CheckFile(const fs::path& path) {
     XeCRCFileTmpl32 journal;
-    EXPECT_TRUE(journal.Open(ToU16(path), platform::kGenericRead, platform::kShareNone,
-                             platform::kOpenExisting, platform::kAttributeNormal));
+    EXPECT_TRUE(
+        journal.Open(ToU16(path), kGenericRead, kShareNone, kOpenExisting, kAttributeNormal));
     return CheckJournal(journal);
 }
 
@@ -261,9 +261,8 @@ TEST(JournalCheckTest, ReadFaultsMakeTheJournalUnreadable) {
         WriteBytes(project.Project() / "victim.txt", "keep");
         const fs::path path = project.WriteJournal(JournalBuilder().Append(VictimRecord()));
         XeCRCFileTmpl32 journal;
-        ASSERT_TRUE(journal.Open(ToU16(path), platform::kGenericRead | platform::kGenericWrite,
-                                 platform::kShareNone, platform::kOpenExisting,
-                                 platform::kAttributeNormal));
+        ASSERT_TRUE(journal.Open(ToU16(path), kGenericRead | kGenericWrite, kShareNone,
+                                 kOpenExisting, kAttributeNormal));
         FaultGuard guard;
         platform::fault::FailCalls(call, EIO);
         EXPECT_EQ(FaultOf(CheckJournal(journal)), JournalFault::Unreadable);

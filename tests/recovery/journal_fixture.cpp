@@ -31,9 +31,8 @@ fs::path ReplayProject::WriteJournalBytes(const fixtures::Bytes& bytes) const {
 std::optional<CFileException> ReplayJournalFile(SalvaneRun& run, const fs::path& journal,
                                                 const std::u16string& project) {
     XeCRCFileTmpl32 file;
-    const bool opened =
-        file.Open(ToU16(journal), platform::kGenericRead | platform::kGenericWrite,
-                  platform::kShareNone, platform::kOpenExisting, platform::kAttributeNormal);
+    const bool opened = file.Open(ToU16(journal), kGenericRead | kGenericWrite, kShareNone,
+                                  kOpenExisting, kAttributeNormal);
     EXPECT_TRUE(opened) << journal;
     try {
         run.ReplayJournal(file, project);

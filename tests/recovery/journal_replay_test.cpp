@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "journal_fixture.h"
-#include "platform/fault.h"
 #include "platform/files.h"
+#include "platform/testing/fault.h"
 #include "recovery_fixture.h"
 #include "support/fault_guard.h"
 #include "support/tree_snapshot.h"
@@ -436,9 +436,8 @@ TEST(JournalReplayTest, RestoreStepsThatFailAreReported) {
         const fs::path path =
             project.WriteJournal(JournalBuilder().BytesChanged(u"\\t", 100, 40, AsBytes(saved)));
         XeCRCFileTmpl32 journal;
-        ASSERT_TRUE(journal.Open(ToU16(path), platform::kGenericRead | platform::kGenericWrite,
-                                 platform::kShareNone, platform::kOpenExisting,
-                                 platform::kAttributeNormal));
+        ASSERT_TRUE(journal.Open(ToU16(path), kGenericRead | kGenericWrite, kShareNone,
+                                 kOpenExisting, kAttributeNormal));
         FaultGuard guard;
         platform::fault::FailCalls(entry.call, EIO, entry.nth);
         RecordingSalvane run;
@@ -472,9 +471,8 @@ TEST(JournalReplayTest, EntriesOfUnknownKindAreNotTakenForAbsent) {
         const fs::path path = project.WriteJournal(entry.journal);
         const TreeSnapshot before = SnapshotTree(project.Root());
         XeCRCFileTmpl32 journal;
-        ASSERT_TRUE(journal.Open(ToU16(path), platform::kGenericRead | platform::kGenericWrite,
-                                 platform::kShareNone, platform::kOpenExisting,
-                                 platform::kAttributeNormal));
+        ASSERT_TRUE(journal.Open(ToU16(path), kGenericRead | kGenericWrite, kShareNone,
+                                 kOpenExisting, kAttributeNormal));
         FaultGuard guard;
         platform::fault::FailCalls(platform::Call::LinkStat, EIO, 1);
         RecordingSalvane run;
@@ -498,9 +496,8 @@ TEST(JournalReplayTest, ReplayAfterAnyFaultEndsInTheSameTree) {
                 .FileCreated(u"\\sub\\n.txt"));
     };
     const auto openJournal = [](XeCRCFileTmpl32& journal, const fs::path& path) {
-        return journal.Open(ToU16(path), platform::kGenericRead | platform::kGenericWrite,
-                            platform::kShareNone, platform::kOpenExisting,
-                            platform::kAttributeNormal);
+        return journal.Open(ToU16(path), kGenericRead | kGenericWrite, kShareNone, kOpenExisting,
+                            kAttributeNormal);
     };
     RecoveryMessages messages;
     TreeSnapshot expected;

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 #include "recovery/IndexKey.h"
 #include "recovery/KeyFileRepair.h"
 #include "storage/MessageNumbers.h"

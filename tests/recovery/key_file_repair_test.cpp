@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fault.h"
 #include "platform/files.h"
+#include "platform/testing/fault.h"
 #include "recovery/IndexKey.h"
 #include "recovery/KeyFileRepair.h"
 #include "storage/File32.h"
@@ -290,8 +290,7 @@ TEST_F(KeyFileRepairTest, FilesHeldByAnotherOpenerAreNotUsed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         XeFile32 other;
-        ASSERT_TRUE(other.Open(c.held, platform::kGenericRead, platform::kShareRead,
-                               platform::kOpenExisting, platform::kAttributeNormal));
+        ASSERT_TRUE(other.Open(c.held, kGenericRead, kShareRead, kOpenExisting, kAttributeNormal));
         ExpectFailure(Repair(), msg::kCannotAccess, c.held);
         EXPECT_EQ(KeyBytes("$k$.k"), "short");
     }

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <set>
 
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 #include "project_fixture.h"
 #include "recovery_fixture.h"
 #include "storage/XeException.h"

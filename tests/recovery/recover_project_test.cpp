@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 #include "project_fixture.h"
 #include "recovery_fixture.h"
 #include "storage/XeException.h"
@@ -83,8 +83,7 @@ TEST_F(RecoverProjectTest, ReadOnlyFileAnywhereStopsBeforeTheLock) {
 TEST_F(RecoverProjectTest, OwnerFolderMissingOrHeldByAnotherProgram) {
     {
         XeFile32 holder;
-        ASSERT_TRUE(holder.Open(U(".own"), platform::kReadData, platform::kShareNone,
-                                platform::kOpenExisting, platform::kBackupSemantics));
+        ASSERT_TRUE(holder.Open(U(".own"), kReadData, kShareNone, kOpenExisting, kBackupSemantics));
         const TreeSnapshot before = SnapshotTree(P());
         EXPECT_EQ(Recover(), 0);
         ExpectFailedUnchanged(before, u"T257", U(".own"));
@@ -173,8 +172,7 @@ TEST_F(RecoverProjectTest, ReplayFailureLeavesAsAFileErrorWithTheJournalInPlace)
     EXPECT_EQ(after.count("notes/old-draft.vhpt.old"), 1u) << "no backup purged";
     EXPECT_EQ(after.at(".own/$gone$.k"), before.at(".own/$gone$.k")) << "no key file touched";
     XeFile32 lock;
-    EXPECT_TRUE(lock.Open(U(".own"), platform::kReadData, platform::kShareNone,
-                          platform::kOpenExisting, platform::kBackupSemantics))
+    EXPECT_TRUE(lock.Open(U(".own"), kReadData, kShareNone, kOpenExisting, kBackupSemantics))
         << "the owner lock was released on the way out";
 }
 
@@ -197,9 +195,8 @@ TEST_F(RecoverProjectTest, PurgeAndKeyRepairFailuresAreReported) {
     {
         SCOPED_TRACE("a backup that another program holds open");
         XeFile32 holder;
-        ASSERT_TRUE(holder.Open(U("notes/old-draft.vhpt.old"), platform::kGenericRead,
-                                platform::kShareNone, platform::kOpenExisting,
-                                platform::kAttributeNormal));
+        ASSERT_TRUE(holder.Open(U("notes/old-draft.vhpt.old"), kGenericRead, kShareNone,
+                                kOpenExisting, kAttributeNormal));
         EXPECT_EQ(Recover(), 0);
         EXPECT_EQ(run_.lines,
                   Lines({u"T300", project_.P(), u"T251", U("notes/old-draft.vhpt.old")}));

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 #include "shell/RegBase.h"
 #include "support/fault_guard.h"
 #include "support/registry_fixture.h"

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fault.h"
 #include "platform/native_text.h"
+#include "platform/testing/fault.h"
 #include "shell/RegistryFile.h"
 #include "shell/RegistryStore.h"
 #include "support/env_guard.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fault.h"
 #include "platform/files.h"
+#include "platform/testing/fault.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 
@@ -147,9 +147,7 @@ class ResourceLibraryLoad : public testing::Test {
   protected:
     // Checks that Load left the file closed: an exclusive open succeeds only then.
     void ExpectClosed(const std::u16string& path) {
-        const platform::Handle handle =
-            platform::OpenFile(path, platform::kGenericRead, platform::kShareNone,
-                               platform::kOpenExisting, platform::kAttributeNormal);
+        const platform::Handle handle = platform::OpenFile(path, platform::kReadExclusive);
         EXPECT_NE(handle, platform::kInvalidHandle) << "the library file was left open";
         if (handle != platform::kInvalidHandle) {
             platform::CloseFile(handle);

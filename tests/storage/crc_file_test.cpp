@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 #include "storage/XeException.h"
 #include "support/fault_guard.h"
 #include "support/message_fixture.h"
@@ -16,11 +16,6 @@
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
-using platform::kAttributeNormal;
-using platform::kGenericRead;
-using platform::kGenericWrite;
-using platform::kOpenExisting;
-using platform::kShareNone;
 
 namespace {
 

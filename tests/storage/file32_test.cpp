@@ -14,13 +14,6 @@
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
-using platform::kAttributeNormal;
-using platform::kCreateNew;
-using platform::kGenericRead;
-using platform::kGenericWrite;
-using platform::kOpenExisting;
-using platform::kShareNone;
-using platform::kShareRead;
 
 namespace {
 
@@ -318,11 +311,9 @@ TEST_F(File32Test, FolderIsHeldOpenAsALock) {
     const fs::path folder = temp_.Path() / ".own";
     fs::create_directory(folder);
     XeFile32 lock;
-    ASSERT_TRUE(lock.Open(ToU16(folder), platform::kReadData, kShareNone, kOpenExisting,
-                          platform::kBackupSemantics));
+    ASSERT_TRUE(lock.Open(ToU16(folder), kReadData, kShareNone, kOpenExisting, kBackupSemantics));
     XeFile32 other;
-    EXPECT_FALSE(other.Open(ToU16(folder), platform::kReadData, kShareNone, kOpenExisting,
-                            platform::kBackupSemantics));
+    EXPECT_FALSE(other.Open(ToU16(folder), kReadData, kShareNone, kOpenExisting, kBackupSemantics));
     // Without the folder flag a folder is not a file.
     lock.Close();
     EXPECT_FALSE(

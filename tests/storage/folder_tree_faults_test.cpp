@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 #include "storage/UtilFile.h"
 #include "support/fault_guard.h"
 #include "support/platform_call_log.h"

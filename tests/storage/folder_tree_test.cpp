@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 #include "storage/File32.h"
 #include "storage/UtilFile.h"
 #include "storage/XeException.h"
@@ -366,9 +366,8 @@ TEST(DeleteFolderTreeTest, AFileHeldOpenByAnotherStopsTheRemoval) {
     TempFolder temp;
     WriteBytes(temp.Path() / "folder" / "held.txt", "held");
     XeFile32 holder;
-    ASSERT_TRUE(holder.Open(temp.U16("folder/held.txt"), platform::kGenericRead,
-                            platform::kShareNone, platform::kOpenExisting,
-                            platform::kAttributeNormal));
+    ASSERT_TRUE(holder.Open(temp.U16("folder/held.txt"), kGenericRead, kShareNone, kOpenExisting,
+                            kAttributeNormal));
     EXPECT_FALSE(DeleteFolderTree(temp.U16("folder")));
     EXPECT_EQ(ReadBytes(temp.Path() / "folder" / "held.txt"), "held");
     holder.Close();
@@ -449,9 +448,8 @@ TEST(CanWriteToFolderTest, FoldersThatCannotBeProbed) {
             SetReadOnly(temp.Path() / "folder" / probeName, true);
         }
         if (c.setup == Setup::HeldProbe) {
-            ASSERT_TRUE(holder.Open(ToU16(temp.Path() / "folder" / probeName),
-                                    platform::kGenericRead, platform::kShareNone,
-                                    platform::kOpenExisting, platform::kAttributeNormal));
+            ASSERT_TRUE(holder.Open(ToU16(temp.Path() / "folder" / probeName), kGenericRead,
+                                    kShareNone, kOpenExisting, kAttributeNormal));
         }
         const TreeSnapshot before = SnapshotTree(temp.Path());
         EXPECT_FALSE(CanWriteToFolder(temp.U16(c.folder)));

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 
 class FaultGuard {
   public:

@@ -48,34 +48,10 @@ PlatformCallLog::PlatformCallLog() {
     Table& table = platform::sys::Current();
     Saved() = table;
     Log().clear();
-    Install<&Table::open, Call::Open>(table);
-    Install<&Table::close, Call::Close>(table);
-    Install<&Table::read, Call::Read>(table);
-    Install<&Table::write, Call::Write>(table);
-    Install<&Table::lseek, Call::Seek>(table);
-    Install<&Table::fstat, Call::FileStat>(table);
-    Install<&Table::lstat, Call::LinkStat>(table);
-    Install<&Table::ftruncate, Call::Truncate>(table);
-    Install<&Table::fsync, Call::Sync>(table);
-    Install<&Table::flock, Call::Lock>(table);
-    Install<&Table::unlink, Call::Unlink>(table);
-    Install<&Table::mkdir, Call::MakeFolder>(table);
-    Install<&Table::rmdir, Call::RemoveFolder>(table);
-    Install<&Table::renameNoReplace, Call::Rename>(table);
-    Install<&Table::opendirNoFollow, Call::OpenFolder>(table);
-    Install<&Table::readdir, Call::ReadFolder>(table);
-    Install<&Table::closedir, Call::CloseFolder>(table);
-    Install<&Table::getcwd, Call::CurrentFolder>(table);
-    Install<&Table::getenv, Call::Environment>(table);
-    Install<&Table::fchmod, Call::ChangeMode>(table);
-    Install<&Table::access, Call::Access>(table);
-    Install<&Table::readlink, Call::ReadLink>(table);
-    Install<&Table::symlink, Call::MakeLink>(table);
-    Install<&Table::getrandom, Call::Random>(table);
-    Install<&Table::spawn, Call::Spawn>(table);
-    Install<&Table::waitpid, Call::WaitChild>(table);
-    Install<&Table::kill, Call::Signal>(table);
-    Install<&Table::poll, Call::Poll>(table);
+#define QUORVEL_INSTALL_HOOK(kind, field, name, type, function) \
+    Install<&Table::field, Call::kind>(table);
+    QUORVEL_SYSTEM_CALLS(QUORVEL_INSTALL_HOOK)
+#undef QUORVEL_INSTALL_HOOK
 }
 
 PlatformCallLog::~PlatformCallLog() {

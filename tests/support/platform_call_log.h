@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/fault.h"
+#include "platform/syscalls.h"
 
 class PlatformCallLog {
   public:

@@ -1,0 +1,24 @@
+// Fault injection, for tests only: every operating-system call of the platform layer
+// passes the call hook, and the plan made here decides there whether it fails, so a test
+// can make the Nth call, or every call of one kind, fail with a chosen error number.
+// Only the tests link this; the build refuses it in the programs.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/syscalls.h"
+
+namespace platform::fault {
+
+// Makes call number `nth` (1-based, counted from the last Reset) fail with `error`.
+void FailNthCall(std::int64_t nth, int error);
+// Makes every call of `kind` fail with `error`; with `nth` > 0 only the nth call of that kind.
+void FailCalls(Call kind, int error, std::int64_t nth = 0);
+// Clears every planned fault and restarts the call counter.
+void Reset();
+// Calls made since the last Reset.
+std::int64_t CallCount();
+// Whether a planned fault has been delivered since the last Reset.
+bool Delivered();
+
+}  // namespace platform::fault

@@ -1,0 +1,12 @@
+#include "storage/OwnerLock.h"
+
+#include "storage/ProjectLayout.h"
+#include "storage/UtilFile.h"
+
+std::u16string OwnerFolderOf(std::u16string_view project) {
+    return JoinPath(project, kOwnerFolder);
+}
+
+bool OwnerLock::Take(const std::u16string& project) {
+    return folder_.Open(OwnerFolderOf(project), platform::kHoldFolder);
+}
