@@ -6,6 +6,12 @@
 #include "storage/MessageText.h"
 #include "storage/XeException.h"
 
+namespace conversion {
+
+using storage::FormatString;
+using storage::LoadMessageText;
+using storage::RaiseErrorText;
+
 namespace {
 
 // The source name that the converter's errors carry; users quote it to support.
@@ -20,3 +26,5 @@ void RaiseErrorAt(int line, unsigned number, const std::u16string* argument1,
     const std::u16string text = LoadMessageText(number);
     RaiseErrorText(static_cast<int>(number), &location, &text, argument1, argument2);
 }
+
+}  // namespace conversion

@@ -5,7 +5,11 @@
 
 #include <string>
 
+namespace conversion {
+
 // Raises CXeMiscException(number): "Error:VermutaDlg(line)", the unformatted text of
 // `number` and up to two paths, joined by "\r\n  ".
 [[noreturn]] void RaiseErrorAt(int line, unsigned number, const std::u16string* argument1 = nullptr,
                                const std::u16string* argument2 = nullptr);
+
+}  // namespace conversion

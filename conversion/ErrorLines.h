@@ -2,6 +2,8 @@
 // reports ("Error:VermutaDlg(<line>)") that users quote to support, so they never change.
 #pragma once
 
+namespace conversion {
+
 namespace line {
 
 // The run.
@@ -33,3 +35,5 @@ inline constexpr int kCrcSeek = 668;           // 259, T, I
 inline constexpr int kCrcWrite = 671;          // 259, T
 
 }  // namespace line
+
+}  // namespace conversion

@@ -9,6 +9,28 @@
 #include "storage/TreeCheck.h"
 #include "storage/XeException.h"
 
+namespace conversion {
+
+namespace msg = storage::msg;
+
+using storage::CheckTreeWritable;
+using storage::FormatMessageText;
+using storage::GetPathKind;
+using storage::JoinPath;
+using storage::kConversionBackupSuffix;
+using storage::kIndex5Suffix;
+using storage::kIndexSuffix;
+using storage::kTable5Suffix;
+using storage::kVersion4Marker;
+using storage::kVersion5Marker;
+using storage::NameList;
+using storage::OwnerFolderOf;
+using storage::PathFile;
+using storage::PathFolder;
+using storage::PathMissing;
+using storage::RaiseErrorText;
+using storage::XeFile32;
+
 namespace {
 
 bool IsFile(const std::u16string& path) {
@@ -88,7 +110,7 @@ void ProjectConversion::PatchRecordTable(const std::u16string& table) {
     if (!openTable_->Open(table, platform::kUpdateExclusive)) {
         RaiseErrorAt(line::kOpenTable, msg::kCannotAccess, &table);
     }
-    ::PatchRecordTable(table, *openTable_, WithSuffix(table, kIndexSuffix));
+    conversion::PatchRecordTable(table, *openTable_, WithSuffix(table, kIndexSuffix));
     openTable_.reset();
 }
 
@@ -164,3 +186,5 @@ void ProjectConversion::MoveBack(const std::u16string& from, const std::u16strin
 void ProjectConversion::ReleaseOwnerLock() {
     ownerLock_.Release();
 }
+
+}  // namespace conversion

@@ -10,6 +10,8 @@
 #include "storage/File32.h"
 #include "storage/OwnerLock.h"
 
+namespace conversion {
+
 class VermutaRun;
 
 class ProjectConversion {
@@ -34,10 +36,10 @@ class ProjectConversion {
   private:
     void PatchRecordTable(const std::u16string& table);
     // Gives each path its version-5 suffix, noting which renames this run made.
-    void RenameAll(const NameList& paths, std::u16string_view suffix, int line,
+    void RenameAll(const storage::NameList& paths, std::u16string_view suffix, int line,
                    std::vector<bool>& renamed);
     // Takes back the renames this run made.
-    void RenameAllBack(const NameList& paths, std::u16string_view suffix,
+    void RenameAllBack(const storage::NameList& paths, std::u16string_view suffix,
                        const std::vector<bool>& renamed);
     void RestoreFromBackups();
     void MoveBack(const std::u16string& from, const std::u16string& to);
@@ -46,10 +48,12 @@ class ProjectConversion {
     VermutaRun& log_;
     const std::u16string project_;
     const std::u16string ownerFolder_;
-    OwnerLock ownerLock_;
+    storage::OwnerLock ownerLock_;
     StoreFiles files_;
     // Which renames of phases B and C this run made: only those are taken back.
     std::vector<bool> tableRenamed_;
     std::vector<bool> indexRenamed_;
-    std::unique_ptr<XeFile32> openTable_;
+    std::unique_ptr<storage::XeFile32> openTable_;
 };
+
+}  // namespace conversion

@@ -9,6 +9,15 @@
 #include "storage/MessageNumbers.h"
 #include "storage/XeException.h"
 
+namespace conversion {
+
+namespace msg = storage::msg;
+
+using storage::ComputeCRC16;
+using storage::ReadExactly;
+using storage::SeekTo;
+using storage::XeFile32;
+
 namespace {
 
 constexpr std::int64_t kIndexHeaderSize = 8;
@@ -118,3 +127,5 @@ void PatchRecordTable(const std::u16string& tablePath, XeFile32& table,
         begin = end;
     }
 }
+
+}  // namespace conversion

@@ -2,6 +2,16 @@
 
 #include "storage/FormatString.h"
 
+namespace conversion {
+
+using storage::EndsWithNoCase;
+using storage::FormatString;
+using storage::JoinPath;
+using storage::kIndexSuffix;
+using storage::kTableSuffix;
+using storage::ListFolder;
+using storage::NameList;
+
 bool IsRecordTable(std::u16string_view path) {
     static const std::u16string kRecordTable4 = FormatString(u"%d%s", 4, kTableSuffix);
     static const std::u16string kRecordTable5 = FormatString(u"%d%s", 5, kTableSuffix);
@@ -37,3 +47,5 @@ std::u16string CollectStoreFiles(const std::u16string& folder, StoreFiles& files
     }
     return {};
 }
+
+}  // namespace conversion

@@ -6,6 +6,12 @@
 #include "storage/MessageText.h"
 #include "storage/XeException.h"
 
+namespace conversion {
+
+using storage::CException;
+using storage::CXeMiscException;
+using storage::FindMessageText;
+
 namespace {
 
 // The text of an error as the run logs it: at most 999 characters.
@@ -52,3 +58,5 @@ int VermutaRun::ConvertProject(const std::u16string& path) {
     conversion.Commit();
     return 1;
 }
+
+}  // namespace conversion

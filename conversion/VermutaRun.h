@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace conversion {
+
 class VermutaRun {
   public:
     virtual ~VermutaRun() = default;
@@ -17,3 +19,5 @@ class VermutaRun {
     // was logged and undone.
     virtual int ConvertProject(const std::u16string& path);
 };
+
+}  // namespace conversion

@@ -7,6 +7,26 @@
 #include "storage/UtilFile.h"
 #include "storage/XeException.h"
 
+namespace programs {
+
+namespace msg = storage::msg;
+
+using shell::GetDesktopFolder;
+using shell::kExitFailed;
+using shell::kExitSucceeded;
+using shell::WriteConsoleError;
+using shell::WriteConsoleLogLine;
+
+using storage::CException;
+using storage::CopyFolderTree;
+using storage::CXeMiscException;
+using storage::FormatMessageText;
+using storage::GetPathFileName;
+using storage::GetPathKind;
+using storage::JoinPath;
+using storage::MakeUniqueProjectFileName;
+using storage::PathFolder;
+
 void SalvaneConsole::AppendLogLine(const std::u16string& text) {
     WriteConsoleLogLine(u"", text);
 }
@@ -62,3 +82,5 @@ std::optional<std::u16string> SalvaneConsole::CopyToDesktop(const std::u16string
     AppendLogLine(FormatMessageText(msg::kDesktopCopy, GetPathFileName(target)));
     return target;
 }
+
+}  // namespace programs

@@ -4,7 +4,9 @@
 
 #include "recovery/SalvaneRun.h"
 
-class SalvaneConsole : public SalvaneRun {
+namespace programs {
+
+class SalvaneConsole : public recovery::SalvaneRun {
   public:
     void AppendLogLine(const std::u16string& text) override;
 
@@ -16,3 +18,5 @@ class SalvaneConsole : public SalvaneRun {
     // The copy of path on the desktop, logged; nothing when it could not be made.
     std::optional<std::u16string> CopyToDesktop(const std::u16string& path);
 };
+
+}  // namespace programs

@@ -7,6 +7,17 @@
 #include "storage/MessageNumbers.h"
 #include "storage/XeException.h"
 
+namespace programs {
+
+namespace msg = storage::msg;
+
+using shell::kExitFailed;
+using shell::kExitSucceeded;
+using shell::WriteConsoleError;
+using shell::WriteConsoleLogLine;
+
+using storage::XeMissingTextError;
+
 void VermutaConsole::AppendLogLine(const std::u16string& text) {
     WriteConsoleLogLine(u"> ", text);
 }
@@ -27,3 +38,5 @@ int VermutaConsole::Run(const std::u16string& path) {
     }
     return kExitFailed;
 }
+
+}  // namespace programs

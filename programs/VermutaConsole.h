@@ -3,7 +3,9 @@
 
 #include "conversion/VermutaRun.h"
 
-class VermutaConsole : public VermutaRun {
+namespace programs {
+
+class VermutaConsole : public conversion::VermutaRun {
   public:
     // Each line carries the "> " prefix that the dialog's log shows.
     void AppendLogLine(const std::u16string& text) override;
@@ -11,3 +13,5 @@ class VermutaConsole : public VermutaRun {
     // Converts path and logs the verdict; returns the process's exit status.
     int Run(const std::u16string& path);
 };
+
+}  // namespace programs

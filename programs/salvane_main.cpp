@@ -8,20 +8,20 @@
 #include "storage/XeException.h"
 
 int main(int argc, char** argv) {
-    const ConsoleArguments arguments = ParseConsoleArguments(argc, argv, true);
+    const shell::ConsoleArguments arguments = shell::ParseConsoleArguments(argc, argv, true);
     if (!arguments.valid || !arguments.console) {
-        WriteConsoleError(u"usage: salvane --console [--desktop] PROJECT.mdpj");
-        return kExitUsage;
+        shell::WriteConsoleError(u"usage: salvane --console [--desktop] PROJECT.mdpj");
+        return shell::kExitUsage;
     }
-    if (!StartConsoleRun(kSalvaneLibraryName)) {
-        return kExitUsage;
+    if (!shell::StartConsoleRun(shell::kSalvaneLibraryName)) {
+        return shell::kExitUsage;
     }
-    SalvaneConsole console;
+    programs::SalvaneConsole console;
     try {
         return console.Run(arguments.path, arguments.desktop);
-    } catch (const XeMissingTextError& error) {
-        console.AppendLogMessage(msg::kRunFailed);
-        WriteConsoleError(error.Text());
-        return kExitFailed;
+    } catch (const storage::XeMissingTextError& error) {
+        console.AppendLogMessage(storage::msg::kRunFailed);
+        shell::WriteConsoleError(error.Text());
+        return shell::kExitFailed;
     }
 }

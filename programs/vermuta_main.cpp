@@ -6,14 +6,14 @@
 #include "shell/Startup.h"
 
 int main(int argc, char** argv) {
-    const ConsoleArguments arguments = ParseConsoleArguments(argc, argv, false);
+    const shell::ConsoleArguments arguments = shell::ParseConsoleArguments(argc, argv, false);
     if (!arguments.valid || !arguments.console) {
-        WriteConsoleError(u"usage: vermuta --console PROJECT.mdpj");
-        return kExitUsage;
+        shell::WriteConsoleError(u"usage: vermuta --console PROJECT.mdpj");
+        return shell::kExitUsage;
     }
-    if (!StartConsoleRun(kVermutaLibraryName)) {
-        return kExitUsage;
+    if (!shell::StartConsoleRun(shell::kVermutaLibraryName)) {
+        return shell::kExitUsage;
     }
-    VermutaConsole console;
+    programs::VermutaConsole console;
     return console.Run(arguments.path);
 }

@@ -6,6 +6,14 @@
 #include "platform/environment.h"
 #include "storage/UtilFile.h"
 
+namespace recovery {
+
+using storage::JoinPath;
+using storage::kIndex5Suffix;
+using storage::kKeySuffix;
+using storage::kNativeSeparator;
+using storage::OwnerFolderOf;
+
 namespace {
 
 constexpr std::size_t kIndexSuffixLength = std::char_traits<char16_t>::length(kIndex5Suffix);
@@ -87,3 +95,5 @@ KeyFileBytes EncodeKeyFile(const Guid& guid, std::uint32_t nextNumber) {
     PutLittleEndian(bytes, 20, nextNumber, 4);
     return bytes;
 }
+
+}  // namespace recovery

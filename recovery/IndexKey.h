@@ -13,6 +13,8 @@
 #include "storage/OwnerLock.h"
 #include "storage/ProjectLayout.h"
 
+namespace recovery {
+
 inline constexpr char16_t kKeySeparator = u'$';
 
 // The index key of an index file from its path relative to P, which begins with the
@@ -45,3 +47,5 @@ std::optional<Guid> NewRandomGuid();
 inline constexpr std::size_t kKeyFileSize = 24;
 using KeyFileBytes = std::array<std::uint8_t, kKeyFileSize>;
 KeyFileBytes EncodeKeyFile(const Guid& guid, std::uint32_t nextNumber);
+
+}  // namespace recovery

@@ -6,6 +6,12 @@
 #include "recovery/ProjectEntry.h"
 #include "storage/CRCFileTmpl.h"
 
+namespace recovery {
+
+using storage::kCRCTrailerSize;
+using storage::XeFile32;
+using storage::XeFileBase;
+
 using namespace journal_layout;
 
 namespace {
@@ -114,3 +120,5 @@ std::optional<JournalDamage> CheckJournal(XeFileBase& journal) {
     }
     return std::nullopt;
 }
+
+}  // namespace recovery

@@ -9,6 +9,8 @@
 
 #include "storage/File32.h"
 
+namespace recovery {
+
 // Journal record layout: type, name length, name, type-specific data, record length.
 namespace journal_layout {
 inline constexpr std::uint64_t kHeaderSize = 3;        // type and name length
@@ -48,4 +50,6 @@ struct JournalDamage {
 // does, reading only their lengths, types, names and type-5 earlier lengths. Records of
 // a type other than 1 to 5 are checked for their lengths only: the replay reports them
 // itself. Leaves the journal's position anywhere.
-std::optional<JournalDamage> CheckJournal(XeFileBase& journal);
+std::optional<JournalDamage> CheckJournal(storage::XeFileBase& journal);
+
+}  // namespace recovery

@@ -14,6 +14,25 @@
 #include "storage/UtilFile.h"
 #include "storage/XeException.h"
 
+namespace recovery {
+
+namespace msg = storage::msg;
+
+using storage::CFileException;
+using storage::CopyFileData;
+using storage::DeleteFolderTree;
+using storage::GetPathKind;
+using storage::JoinStoredName;
+using storage::kBackupSuffix;
+using storage::kCRCTrailerSize;
+using storage::PathFile;
+using storage::PathFolder;
+using storage::PathKind;
+using storage::PathUnknown;
+using storage::XeCRCFileTmpl32;
+using storage::XeFile32;
+using storage::XeFileBase;
+
 using namespace journal_layout;
 
 namespace {
@@ -229,3 +248,5 @@ void SalvaneRun::RestoreFileBytes(XeCRCFileTmpl32& journal, std::uint64_t footer
     }
     file.Close();
 }
+
+}  // namespace recovery

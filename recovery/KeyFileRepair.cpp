@@ -15,6 +15,19 @@
 #include "storage/MessageNumbers.h"
 #include "storage/UtilFile.h"
 
+namespace recovery {
+
+namespace msg = storage::msg;
+
+using storage::EndsWithNoCase;
+using storage::JoinPath;
+using storage::kIndex5Suffix;
+using storage::kKeySuffix;
+using storage::kNativeSeparator;
+using storage::NameList;
+using storage::OwnerFolderOf;
+using storage::XeFile32;
+
 namespace {
 
 constexpr std::uint64_t kEmptyIndexSize = 8;  // a header without entries
@@ -239,3 +252,5 @@ std::optional<RepairFailure> RepairKeyFiles(const std::u16string& project) {
     }
     return std::nullopt;
 }
+
+}  // namespace recovery

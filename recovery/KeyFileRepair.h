@@ -9,6 +9,8 @@
 
 #include "recovery/SalvaneRun.h"
 
+namespace recovery {
+
 // Index keys, ordered by UTF-16 code units.
 using KeySet = std::set<std::u16string>;
 
@@ -27,3 +29,5 @@ struct NextNumber {
     std::uint32_t number = 0;
 };
 NextNumber NextNumberFromIndex(const std::u16string& indexPath);
+
+}  // namespace recovery

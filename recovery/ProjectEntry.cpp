@@ -5,6 +5,15 @@
 
 #include "platform/native_text.h"
 
+namespace recovery {
+
+using storage::GetPathKind;
+using storage::JoinPath;
+using storage::PathFolder;
+using storage::PathKind;
+using storage::PathMissing;
+using storage::PathUnknown;
+
 namespace {
 
 constexpr char16_t kStoredSeparator = u'\\';
@@ -63,3 +72,5 @@ PathKind GetWayKind(const std::u16string& project, std::u16string_view storedNam
     }
     return PathFolder;
 }
+
+}  // namespace recovery

@@ -9,6 +9,8 @@
 
 #include "storage/UtilFile.h"
 
+namespace recovery {
+
 // Whether a stored name names an entry inside the project: it begins with '\', and
 // its names (split at '\' and at '/', which is a separator here too) are neither
 // empty nor "." nor "..", hold no ':' (a drive or stream form) and can be given to the
@@ -19,4 +21,6 @@ bool IsNameInsideProject(std::u16string_view storedName);
 // named before the last name): PathFolder when each is a real folder; PathMissing when
 // one is missing, a file or a symbolic link, so the entry is none of the project's;
 // PathUnknown when the kind of one cannot be told.
-PathKind GetWayKind(const std::u16string& project, std::u16string_view storedName);
+storage::PathKind GetWayKind(const std::u16string& project, std::u16string_view storedName);
+
+}  // namespace recovery

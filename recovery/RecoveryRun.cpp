@@ -10,6 +10,31 @@
 #include "storage/TreeCheck.h"
 #include "storage/UtilFile.h"
 
+namespace recovery {
+
+namespace msg = storage::msg;
+
+using storage::CheckTreeWritable;
+using storage::CRCFileDamaged;
+using storage::CRCFileIntact;
+using storage::CRCFileNotFramed;
+using storage::DeleteFolderTree;
+using storage::EndsWithNoCase;
+using storage::GetPathKind;
+using storage::JoinPath;
+using storage::kBackupSuffix;
+using storage::kJournalFolder;
+using storage::kJournalMask;
+using storage::kVersion5Marker;
+using storage::ListFolder;
+using storage::NameList;
+using storage::OwnerFolderOf;
+using storage::OwnerLock;
+using storage::PathFile;
+using storage::PathFolder;
+using storage::VerifyCRCFile;
+using storage::XeCRCFileTmpl32;
+
 namespace {
 
 // The journals of P in listing order; nothing when P/.rcv could not be listed whole.
@@ -121,3 +146,5 @@ int SalvaneRun::RecoverProject(const std::u16string& path) {
     AppendLogMessage(msg::kRunSucceeded);
     return 1;
 }
+
+}  // namespace recovery

@@ -9,6 +9,8 @@
 
 #include "storage/CRCFileTmpl.h"
 
+namespace recovery {
+
 // A failure of the key-file repair: the message to log and the path concerned.
 struct RepairFailure {
     unsigned message = 0;
@@ -27,17 +29,17 @@ class SalvaneRun {
     // Undoes the records of an intact journal, newest first. A journal whose records do
     // not hold together is refused before anything of it is applied. Every failure is
     // logged and then raised as CFileException (end of file, OS error -1, the file).
-    virtual void ReplayJournal(XeCRCFileTmpl32& journal, const std::u16string& project);
+    virtual void ReplayJournal(storage::XeCRCFileTmpl32& journal, const std::u16string& project);
     // Type 1: folder x was replaced; x.old holds its earlier state.
-    virtual void RestoreOldFolder(XeCRCFileTmpl32& journal, const std::u16string& x);
+    virtual void RestoreOldFolder(storage::XeCRCFileTmpl32& journal, const std::u16string& x);
     // Type 2: folder x was created.
-    virtual void RemoveFolder(XeCRCFileTmpl32& journal, const std::u16string& x);
+    virtual void RemoveFolder(storage::XeCRCFileTmpl32& journal, const std::u16string& x);
     // Type 3: file x was replaced; x.old holds its earlier state.
-    virtual void RestoreOldFile(XeCRCFileTmpl32& journal, const std::u16string& x);
+    virtual void RestoreOldFile(storage::XeCRCFileTmpl32& journal, const std::u16string& x);
     // Type 4: file x was created.
-    virtual void RemoveFile(XeCRCFileTmpl32& journal, const std::u16string& x);
+    virtual void RemoveFile(storage::XeCRCFileTmpl32& journal, const std::u16string& x);
     // Type 5: bytes of file x were changed; the journal stands at the record's data.
-    virtual void RestoreFileBytes(XeCRCFileTmpl32& journal, std::uint64_t footer,
+    virtual void RestoreFileBytes(storage::XeCRCFileTmpl32& journal, std::uint64_t footer,
                                   const std::u16string& x);
 
     // Recovers the project: checks, journal replay under the owner lock, backup purge,
@@ -48,3 +50,5 @@ class SalvaneRun {
 
 // Makes the key files in P/.own match the index files of the tree.
 std::optional<RepairFailure> RepairKeyFiles(const std::u16string& project);
+
+}  // namespace recovery

@@ -7,11 +7,11 @@
 #include "shell/Startup.h"
 #include "storage/UtilFile.h"
 
-namespace {
+namespace shell {
 
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() && EndsWithNoCase(a, b);
-}
+using storage::EqualsNoCase;
+
+namespace {
 
 // Bytes for the terminal: names keep the bytes they have on disk.
 std::string ForOutput(std::u16string_view text) {
@@ -77,3 +77,5 @@ void WriteConsoleError(std::u16string_view text) {
     line += u'\n';
     platform::WriteStandardError(ForOutput(line));
 }
+
+}  // namespace shell

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace shell {
+
 struct ConsoleArguments {
     bool valid = false;    // false: print the usage and end with status 2
     bool console = false;  // --console
@@ -30,3 +32,5 @@ bool StartConsoleRun(std::u16string_view libraryName);
 inline constexpr int kExitSucceeded = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+
+}  // namespace shell

@@ -7,6 +7,13 @@
 #include "storage/SmallFile.h"
 #include "storage/UtilFile.h"
 
+namespace shell {
+
+using storage::GetPathKind;
+using storage::JoinPath;
+using storage::PathFolder;
+using storage::ReadSmallFile;
+
 namespace {
 
 // The folder list is a few lines; anything near this size is not one.
@@ -68,3 +75,5 @@ std::optional<std::u16string> GetDesktopFolder() {
     }
     return desktop;
 }
+
+}  // namespace shell

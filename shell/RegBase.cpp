@@ -4,6 +4,8 @@
 
 #include "shell/UserLanguage.h"
 
+namespace shell {
+
 namespace {
 
 enum WineAnswer : int { WineUnknown = -1, WineNo = 0, WineYes = 1 };
@@ -88,3 +90,5 @@ int IsRunningOnWine() {
 void ResetWineAnswerForTesting() {
     wineAnswer = WineUnknown;
 }
+
+}  // namespace shell

@@ -8,6 +8,8 @@
 
 #include "shell/RegistryStore.h"
 
+namespace shell {
+
 inline constexpr char16_t kSettingsKey[] = u"Software\\Varnholt Project\\Quorvel";
 inline constexpr char16_t kLangIdValue[] = u"LangId";
 inline constexpr char16_t kWineKey[] = u"CLSID\\{3D9E5C21-7A4B-4F08-B6D2-91C4E07A5F3B}";
@@ -48,3 +50,5 @@ int IsRunningOnWine();
 
 // Forgets the kept Wine answer so that a test can ask again.
 void ResetWineAnswerForTesting();
+
+}  // namespace shell

@@ -3,6 +3,10 @@
 #include "platform/native_text.h"
 #include "storage/SmallFile.h"
 
+namespace shell {
+
+using storage::ReadSmallFile;
+
 namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
@@ -317,3 +321,5 @@ std::u16string RegistryFile::FoldCase(std::u16string_view text) {
     }
     return folded;
 }
+
+}  // namespace shell

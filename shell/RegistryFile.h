@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+namespace shell {
+
 using RegistryBytes = std::vector<std::uint8_t>;
 // Values of one key by their ASCII-lowercased names.
 using RegistryValues = std::map<std::u16string, RegistryBytes, std::less<>>;
@@ -53,3 +55,5 @@ class RegistryFile {
     friend class RegistryFileParser;
     std::map<std::u16string, RegistryValues, std::less<>> keys_;
 };
+
+}  // namespace shell

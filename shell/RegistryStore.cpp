@@ -5,6 +5,10 @@
 #include "platform/environment.h"
 #include "storage/XeException.h"
 
+namespace shell {
+
+using storage::TraceMessage;
+
 namespace {
 
 std::u16string Join(std::u16string folder, std::u16string_view name) {
@@ -87,3 +91,5 @@ bool RegistryKey::QueryValue(std::u16string_view valueName, std::uint8_t* data,
     size = valueSize;
     return true;
 }
+
+}  // namespace shell

@@ -14,6 +14,8 @@
 
 #include "shell/RegistryFile.h"
 
+namespace shell {
+
 enum class RegistryRoot { CurrentUser, ClassesRoot };
 
 inline constexpr char16_t kRegistryFolderVariable[] = u"QUORVEL_REGISTRY_DIR";
@@ -43,3 +45,5 @@ class RegistryKey {
 
     RegistryValues values_;
 };
+
+}  // namespace shell

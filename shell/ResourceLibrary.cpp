@@ -5,6 +5,11 @@
 #include "platform/native_text.h"
 #include "storage/SmallFile.h"
 
+namespace shell {
+
+using storage::InstallMessageSource;
+using storage::ReadSmallFile;
+
 namespace {
 
 // A language library is a few kilobytes; anything near this size is not one.
@@ -190,3 +195,5 @@ std::optional<std::u16string> ResourceLibrary::FindMessage(unsigned number) cons
 void InstallMessageLibrary(std::shared_ptr<const ResourceLibrary> library) {
     InstallMessageSource(std::move(library));
 }
+
+}  // namespace shell

@@ -12,7 +12,9 @@
 
 #include "storage/MessageText.h"
 
-class ResourceLibrary : public MessageSource {
+namespace shell {
+
+class ResourceLibrary : public storage::MessageSource {
   public:
     // Reads and parses the file; nothing when it cannot be read or a line is malformed
     // (then `problem` names the file and, for a malformed line, the line).
@@ -29,3 +31,5 @@ class ResourceLibrary : public MessageSource {
 
 // Makes `library` the source of every message text (null: no texts at all).
 void InstallMessageLibrary(std::shared_ptr<const ResourceLibrary> library);
+
+}  // namespace shell

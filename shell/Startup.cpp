@@ -10,6 +10,11 @@
 #include "shell/UserLanguage.h"
 #include "storage/UtilFile.h"
 
+namespace shell {
+
+using storage::FindMessageText;
+using storage::GetPathFolder;
+
 namespace {
 
 std::string VersionProblem(const std::optional<std::u16string>& version) {
@@ -85,3 +90,5 @@ StartupResult LoadLanguage(std::u16string_view libraryName, const std::u16string
     result.status = StartupStatus::Ready;
     return result;
 }
+
+}  // namespace shell

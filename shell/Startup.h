@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace shell {
+
 // The only texts the programs carry themselves: no language library is usable when
 // they are shown.
 inline constexpr char16_t kCannotLoadLibraryText[] = u"Cannot load the resource DLL";
@@ -47,3 +49,5 @@ std::u16string LanguageLibraryPath(const std::u16string& programFolder, unsigned
 StartupResult LoadLanguage(std::u16string_view libraryName);
 // The same with the program's folder given (with its trailing '/').
 StartupResult LoadLanguage(std::u16string_view libraryName, const std::u16string& programFolder);
+
+}  // namespace shell

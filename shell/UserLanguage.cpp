@@ -6,6 +6,8 @@
 #include "platform/environment.h"
 #include "platform/native_text.h"
 
+namespace shell {
+
 namespace {
 
 struct LanguageEntry {
@@ -112,3 +114,5 @@ bool SetLocaleForLanguage(unsigned languageId) {
     const std::string name = LocaleNameForLanguage(languageId);
     return !name.empty() && platform::SetProcessLocale(name);
 }
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace shell {
+
 // US English: the language of the C and POSIX locales and of anything unknown.
 inline constexpr std::uint16_t kDefaultLanguageId = 1033;
 
@@ -26,3 +28,5 @@ std::string LocaleNameForLanguage(unsigned languageId);
 // identifier, or a locale that the system does not have, leaves the locale as it is
 // and gives false.
 bool SetLocaleForLanguage(unsigned languageId);
+
+}  // namespace shell

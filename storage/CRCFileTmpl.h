@@ -1,11 +1,16 @@
 // The system's CRC-16 (CCITT-FALSE: polynomial 0x1021, start 0xFFFF, MSB first, no
 // final XOR) and the CRC-framed file: a payload, its CRC-16 (little-endian) and the
 // 13-byte marker "?End*Of*File?".
+//
+// Failure: as the file interface (File32.h); a seek with an unknown origin while a
+// region is open raises error 256; VerifyCRCFile tells an unreadable file apart.
 #pragma once
 
 #include <cstdint>
 
 #include "storage/File32.h"
+
+namespace storage {
 
 std::uint16_t UpdateCRC16(const void* data, std::uint64_t count, std::uint16_t crc);
 inline std::uint16_t ComputeCRC16(const void* data, std::uint64_t count) {
@@ -56,3 +61,5 @@ enum CRCFileVerdict : int {
 int VerifyCRCFile(XeCRCFileTmpl32& file);
 
 extern template class XeCRCFileTmpl<XeFile32>;
+
+}  // namespace storage

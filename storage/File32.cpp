@@ -8,8 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "storage/UtilFile.h"
-#include "storage/XeException.h"
+#include "storage/ErrorSites.h"
+#include "storage/PathQueries.h"
+
+namespace storage {
 
 namespace {
 
@@ -69,7 +71,7 @@ bool FitsDistance(std::int64_t offset) {
 
 XeFile32::XeFile32(const std::u16string& path) {
     if (!Open(path, kGenericRead, kShareRead, kOpenExisting, kAttributeNormal)) {
-        RaiseInternalError("File32", 108);
+        RaiseInternalError(site::kOpeningConstructor);
     }
 }
 
@@ -205,3 +207,5 @@ std::uint64_t CopyFileData(XeFileBase& destination, XeFileBase& source, std::uin
     }
     return count - remaining;
 }
+
+}  // namespace storage

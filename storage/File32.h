@@ -1,12 +1,18 @@
 // The file interface: every read and write of file contents goes through it.
 // XeFile32 is a 32-bit file: the low 32 bits of a seek distance count, and positions
 // or sizes the platform refuses come back as 0xFFFFFFFF.
+//
+// Failure: results only (false, 0 bytes read, 0xFFFFFFFF as a position or size), except
+// that Open raises error 256 for a path that cannot be made absolute and the opening
+// constructor raises it when the file cannot be opened.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "platform/files.h"
+
+namespace storage {
 
 // The values that callers pass to Open, as the original platform defined them. XeFile32
 // translates them to the platform's open modes in one place; other values fail the open.
@@ -94,3 +100,5 @@ bool ReadExactly(XeFileBase& file, void* buffer, std::uint64_t count);
 // Copies up to count bytes in blocks of 1000 from source to destination, each from
 // its current position; returns the number of bytes read from source.
 std::uint64_t CopyFileData(XeFileBase& destination, XeFileBase& source, std::uint64_t count);
+
+}  // namespace storage

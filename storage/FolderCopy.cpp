@@ -1,15 +1,17 @@
 // Copying a folder tree. Files are copied by the platform, a symbolic link as a link:
 // nothing behind a link is read into the copy.
 #include "platform/files.h"
+#include "storage/FolderTree.h"
 #include "storage/FolderWalk.h"
-#include "storage/UtilFile.h"
 #include "storage/XeException.h"
+
+namespace storage {
+
+namespace {
 
 using folder_walk::IsRealFolder;
 using folder_walk::WithoutTrailingSeparators;
 using folder_walk::WithSeparator;
-
-namespace {
 
 // Removes the folders a failed CopyFolderTree made; what cannot be removed stays.
 void RemoveCreatedFolders(const std::u16string& created) {
@@ -52,3 +54,5 @@ bool CopyFolderTree(const std::u16string& source, const std::u16string& destinat
     // A listing that broke off part-way copied only part of the tree.
     return result && !search.Failed();
 }
+
+}  // namespace storage

@@ -1,32 +1,34 @@
 // Removing a folder tree. A symbolic link is removed as an entry of its own; nothing
 // behind it is touched.
 #include "platform/files.h"
+#include "storage/ErrorSites.h"
+#include "storage/FolderTree.h"
 #include "storage/FolderWalk.h"
-#include "storage/UtilFile.h"
-#include "storage/XeException.h"
+#include "storage/Paths.h"
+
+namespace storage {
+
+namespace {
 
 using folder_walk::IsRealFolder;
 using folder_walk::WithoutTrailingSeparators;
 
-namespace {
-
-constexpr int kShortPathLine = 644;
 constexpr std::size_t kShortestPath = 4;
 
 // Refuses paths that name a root, also when written long ("////", "/tmp/..").
 void RefuseShortPath(const std::u16string& path) {
     if (path.size() < kShortestPath) {
-        RaiseInternalError("UtilFile", kShortPathLine);
+        RaiseInternalError(site::kShortPathToDelete);
     }
     std::u16string full;
     try {
         // Against the root, so a relative path can only come out shorter than it is.
         full = GetFullPath(path, kNativeStyle, std::u16string(1, kNativeSeparator));
     } catch (const CXeMiscException&) {
-        RaiseInternalError("UtilFile", kShortPathLine);
+        RaiseInternalError(site::kShortPathToDelete);
     }
     if (WithoutTrailingSeparators(full).size() < kShortestPath) {
-        RaiseInternalError("UtilFile", kShortPathLine);
+        RaiseInternalError(site::kShortPathToDelete);
     }
 }
 
@@ -58,3 +60,5 @@ bool DeleteFolderTree(const std::u16string& path) {
     }
     return platform::RemoveFolder(folder);
 }
+
+}  // namespace storage

@@ -2,15 +2,18 @@
 // deleted, and a subfolder created and removed, in it.
 #include "platform/files.h"
 #include "storage/File32.h"
+#include "storage/FolderTree.h"
 #include "storage/FolderWalk.h"
-#include "storage/UtilFile.h"
+#include "storage/PathQueries.h"
 #include "storage/XeException.h"
+
+namespace storage {
+
+namespace {
 
 using folder_walk::IsRealFolder;
 using folder_walk::WithoutTrailingSeparators;
 using folder_walk::WithSeparator;
-
-namespace {
 
 // Removes a probe that an earlier, failed probe left behind.
 bool ClearLeftoverProbe(const std::u16string& probe) {
@@ -57,3 +60,5 @@ bool CanWriteToFolder(const std::u16string& folder) {
     }
     return writable;
 }
+
+}  // namespace storage

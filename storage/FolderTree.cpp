@@ -3,12 +3,15 @@
 #include <cstddef>
 
 #include "platform/files.h"
+#include "storage/FolderTree.h"
 #include "storage/FolderWalk.h"
-#include "storage/UtilFile.h"
+#include "storage/PathQueries.h"
 
-using folder_walk::WithoutTrailingSeparators;
+namespace storage {
 
 namespace {
+
+using folder_walk::WithoutTrailingSeparators;
 
 bool IsMissing(int error) {
     return error == ENOENT || error == ENOTDIR;
@@ -89,3 +92,5 @@ bool CreateFolderTree(std::u16string* firstCreated, const std::u16string& path) 
     }
     return true;
 }
+
+}  // namespace storage

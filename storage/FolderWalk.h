@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/files.h"
-#include "storage/UtilFile.h"
+#include "storage/Paths.h"
 
-namespace folder_walk {
+namespace storage::folder_walk {
 
 // The path without trailing separators; the root keeps its one. A trailing separator
 // would make the platform follow a symbolic link at the last component.
@@ -33,4 +33,4 @@ inline bool IsRealFolder(const std::u16string& path) {
     return entry && entry->isFolder;
 }
 
-}  // namespace folder_walk
+}  // namespace storage::folder_walk

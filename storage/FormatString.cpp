@@ -24,6 +24,8 @@
 
 #include "platform/native_text.h"
 
+namespace storage {
+
 namespace {
 
 // Widths and precisions beyond this are treated as a damaged format, not as a request
@@ -427,3 +429,5 @@ std::u16string FormatStringV(std::u16string_view format, std::span<const FormatA
     Produce(format, args, produce);
     return result;
 }
+
+}  // namespace storage

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace storage {
+
 class FormatArg {
   public:
     enum class Kind { Text16, Text8, Signed, Unsigned };
@@ -49,3 +51,5 @@ std::u16string FormatString(std::u16string_view format, const Args&... args) {
     const std::array<FormatArg, sizeof...(Args)> list{FormatArg(args)...};
     return FormatStringV(format, list);
 }
+
+}  // namespace storage

@@ -1,20 +1,18 @@
 // The absolute form of a path, worked out from the text alone: "." and ".." are
 // collapsed and symbolic links are not resolved, so the result names what the user
 // typed even when it does not exist yet.
-#include <optional>
 #include <vector>
 
-#include "platform/environment.h"
+#include "storage/ErrorSites.h"
 #include "storage/PathStyleRules.h"
-#include "storage/UtilFile.h"
-#include "storage/XeException.h"
+#include "storage/Paths.h"
+
+namespace storage {
 
 namespace {
 
-constexpr int kFullPathLine = 128;
-
 [[noreturn]] void CannotFormFullPath() {
-    RaiseInternalError("UtilFile", kFullPathLine);
+    RaiseInternalError(site::kFullPath);
 }
 
 bool HoldsNul(std::u16string_view text) {
@@ -28,14 +26,6 @@ bool IsUncPath(std::u16string_view path, PathStyle style) {
 
 bool IsDriveAbsolute(std::u16string_view path, PathStyle style) {
     return DriveLength(path, style) == 2 && path.size() > 2 && IsPathSeparator(path[2], style);
-}
-
-// Whether the path names its place without the current folder's help.
-bool IsAbsolute(std::u16string_view path, PathStyle style) {
-    if (style == PathStyle::Posix) {
-        return !path.empty() && path[0] == u'/';
-    }
-    return IsUncPath(path, style) || IsDriveAbsolute(path, style);
 }
 
 char16_t FoldDriveLetter(char16_t c) {
@@ -94,10 +84,10 @@ std::u16string RootWithoutSeparator(std::u16string_view currentFolder, PathStyle
 // The path made absolute by the current folder where it needs it.
 std::u16string Absolute(std::u16string_view path, PathStyle style,
                         std::u16string_view currentFolder) {
-    if (IsAbsolute(path, style)) {
+    if (IsAbsolutePath(path, style)) {
         return std::u16string(path);
     }
-    if (!IsAbsolute(currentFolder, style) || HoldsNul(currentFolder)) {
+    if (!IsAbsolutePath(currentFolder, style) || HoldsNul(currentFolder)) {
         CannotFormFullPath();
     }
     const char16_t separator = PreferredSeparator(style);
@@ -123,6 +113,13 @@ std::u16string Absolute(std::u16string_view path, PathStyle style,
 }
 
 }  // namespace
+
+bool IsAbsolutePath(std::u16string_view path, PathStyle style) {
+    if (style == PathStyle::Posix) {
+        return !path.empty() && path[0] == u'/';
+    }
+    return IsUncPath(path, style) || IsDriveAbsolute(path, style);
+}
 
 std::u16string GetFullPath(std::u16string_view path, PathStyle style,
                            std::u16string_view currentFolder) {
@@ -165,15 +162,4 @@ std::u16string GetFullPath(std::u16string_view path, PathStyle style,
     return full;
 }
 
-std::u16string GetFullPath(std::u16string_view path) {
-    // An absolute path does not need the current folder, which may be gone.
-    std::u16string currentFolder;
-    if (!IsAbsolute(path, kNativeStyle)) {
-        std::optional<std::u16string> current = platform::GetCurrentFolder();
-        if (!current) {
-            CannotFormFullPath();
-        }
-        currentFolder = std::move(*current);
-    }
-    return GetFullPath(path, kNativeStyle, currentFolder);
-}
+}  // namespace storage

@@ -1,7 +1,7 @@
 // Numbers of the texts in the language libraries.
 #pragma once
 
-namespace msg {
+namespace storage::msg {
 
 inline constexpr unsigned kVersion = 1;           // must read "6.4"
 inline constexpr unsigned kAboutItem = 240;       // about item of the system menu
@@ -22,4 +22,4 @@ inline constexpr unsigned kDesktopCopy = 303;  // format: the copy's name
 inline constexpr unsigned kChooserTitle = 304;
 inline constexpr unsigned kAlreadyConverted = 305;  // format: the project path
 
-}  // namespace msg
+}  // namespace storage::msg

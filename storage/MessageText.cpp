@@ -5,6 +5,8 @@
 
 #include "storage/XeException.h"
 
+namespace storage {
+
 namespace {
 
 // The programs have one thread; the lock only keeps a test's install from tearing a read.
@@ -38,3 +40,5 @@ std::u16string LoadMessageText(unsigned number) {
     }
     return std::move(*text);
 }
+
+}  // namespace storage

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace storage {
+
 // Where the texts come from.
 class MessageSource {
   public:
@@ -23,3 +25,5 @@ std::u16string LoadMessageText(unsigned number);
 
 // The text of `number`, or nothing when the source lacks it.
 std::optional<std::u16string> FindMessageText(unsigned number);
+
+}  // namespace storage

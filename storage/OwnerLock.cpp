@@ -1,7 +1,9 @@
 #include "storage/OwnerLock.h"
 
+#include "storage/Paths.h"
 #include "storage/ProjectLayout.h"
-#include "storage/UtilFile.h"
+
+namespace storage {
 
 std::u16string OwnerFolderOf(std::u16string_view project) {
     return JoinPath(project, kOwnerFolder);
@@ -10,3 +12,5 @@ std::u16string OwnerFolderOf(std::u16string_view project) {
 bool OwnerLock::Take(const std::u16string& project) {
     return folder_.Open(OwnerFolderOf(project), platform::kHoldFolder);
 }
+
+}  // namespace storage

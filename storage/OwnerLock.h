@@ -7,6 +7,8 @@
 
 #include "storage/File32.h"
 
+namespace storage {
+
 // P/.own.
 std::u16string OwnerFolderOf(std::u16string_view project);
 
@@ -22,3 +24,5 @@ class OwnerLock {
   private:
     XeFile32 folder_;
 };
+
+}  // namespace storage

@@ -6,16 +6,14 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "storage/ErrorSites.h"
 #include "storage/FormatString.h"
+#include "storage/PathQueries.h"
 #include "storage/PathStyleRules.h"
-#include "storage/UtilFile.h"
-#include "storage/XeException.h"
+
+namespace storage {
 
 namespace {
-
-constexpr int kTempFolderLine = 217;
-constexpr int kProjectNameTooLongLine = 145;
-constexpr int kNoFreeProjectNameLine = 159;
 
 constexpr std::u16string_view kProjectSuffix = u".mdpj";
 // Names tried for a new project: the plain one and the numbered ones below this count.
@@ -35,6 +33,19 @@ PathKind GetPathKind(const std::u16string& path) {
         return error == ENOENT || error == ENOTDIR ? PathMissing : PathUnknown;
     }
     return entry->isFolder ? PathFolder : PathFile;
+}
+
+std::u16string GetFullPath(std::u16string_view path) {
+    // An absolute path does not need the current folder, which may be gone.
+    std::u16string currentFolder;
+    if (!IsAbsolutePath(path, kNativeStyle)) {
+        std::optional<std::u16string> current = platform::GetCurrentFolder();
+        if (!current) {
+            RaiseInternalError(site::kFullPath);
+        }
+        currentFolder = std::move(*current);
+    }
+    return GetFullPath(path, kNativeStyle, currentFolder);
 }
 
 std::u16string GetCurrentFolder() {
@@ -62,7 +73,7 @@ std::u16string GetTempFolder(PathStyle style) {
         folder.append(kProgramGuid);
         return folder;
     }
-    RaiseInternalError("UtilFile", kTempFolderLine);
+    RaiseInternalError(site::kNoTempFolder);
 }
 
 std::u16string MakeUniqueProjectFileName(std::u16string_view base) {
@@ -73,7 +84,7 @@ std::u16string MakeUniqueProjectFileName(std::u16string_view base) {
     std::u16string candidate = full + std::u16string(kProjectSuffix);
     for (int i = 0;; ++i) {
         if (candidate.size() >= kNativeMaxPath) {
-            RaiseInternalError("UtilFile", kProjectNameTooLongLine);
+            RaiseInternalError(site::kProjectNameTooLong);
         }
         // Anything under the name, or a name that cannot be examined, makes it taken.
         if (GetPathKind(candidate) == PathMissing) {
@@ -82,7 +93,9 @@ std::u16string MakeUniqueProjectFileName(std::u16string_view base) {
         result = FormatString(u"%s_%x%s", base, i, kProjectSuffix);
         candidate = FormatString(u"%s_%x%s", full, i, kProjectSuffix);
         if (i + 1 >= kProjectNameTries) {
-            RaiseInternalError("UtilFile", kNoFreeProjectNameLine);
+            RaiseInternalError(site::kNoFreeProjectName);
         }
     }
 }
+
+}  // namespace storage

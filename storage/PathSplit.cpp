@@ -2,7 +2,9 @@
 #include <algorithm>
 
 #include "storage/PathStyleRules.h"
-#include "storage/UtilFile.h"
+#include "storage/Paths.h"
+
+namespace storage {
 
 PathParts SplitPath(std::u16string_view path, PathStyle style) {
     // The drive, then everything up to and including the last separator; the final
@@ -88,14 +90,18 @@ std::u16string JoinStoredName(std::u16string_view folder, std::u16string_view st
     return joined;
 }
 
-bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
-    if (text.size() < suffix.size()) {
-        return false;
-    }
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
     const auto fold = [](char16_t c) -> char16_t {
         return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
     };
-    const std::u16string_view tail = text.substr(text.size() - suffix.size());
-    return std::equal(tail.begin(), tail.end(), suffix.begin(),
-                      [&](char16_t a, char16_t b) { return fold(a) == fold(b); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
 }
+
+bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
+    return text.size() >= suffix.size() &&
+           EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+}  // namespace storage

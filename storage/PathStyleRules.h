@@ -3,7 +3,9 @@
 
 #include <string_view>
 
-#include "storage/UtilFile.h"
+#include "storage/Paths.h"
+
+namespace storage {
 
 // Windows style splits at '\' and '/'; Posix style at '/' only ('\' is an ordinary
 // character of a Posix name).
@@ -20,3 +22,5 @@ constexpr char16_t PreferredSeparator(PathStyle style) {
 constexpr std::size_t DriveLength(std::u16string_view path, PathStyle style) {
     return style == PathStyle::Windows && path.size() >= 2 && path[1] == u':' ? 2 : 0;
 }
+
+}  // namespace storage

@@ -1,7 +1,9 @@
 // Whether a name or a path that a user typed is well formed.
 #include <array>
 
-#include "storage/UtilFile.h"
+#include "storage/Paths.h"
+
+namespace storage {
 
 namespace {
 
@@ -87,3 +89,5 @@ bool IsValidFileName(std::u16string_view name) {
 bool IsValidPath(std::u16string_view path, PathStyle style) {
     return style == PathStyle::Windows ? IsValidWindowsPath(path, false) : IsValidPosixPath(path);
 }
+
+}  // namespace storage

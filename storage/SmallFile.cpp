@@ -4,6 +4,8 @@
 
 #include "platform/files.h"
 
+namespace storage {
+
 namespace {
 
 // The operating system's words for the last failure of the platform layer.
@@ -56,3 +58,5 @@ std::optional<std::string> ReadSmallFile(const std::u16string& path, std::uint32
     }
     return bytes;
 }
+
+}  // namespace storage

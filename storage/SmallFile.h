@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace storage {
+
 // The bytes of the file at `path`, read in one piece while others may only read it.
 // Nothing when it cannot be opened, its size cannot be read, it holds more than
 // `maxSize` bytes, or it cannot be read whole: a part of a file never passes for all
@@ -12,3 +14,5 @@
 // start-up error, without the path.
 std::optional<std::string> ReadSmallFile(const std::u16string& path, std::uint32_t maxSize,
                                          std::string* problem);
+
+}  // namespace storage

@@ -1,7 +1,10 @@
 #include "storage/TreeCheck.h"
 
 #include "platform/files.h"
-#include "storage/UtilFile.h"
+#include "storage/FolderTree.h"
+#include "storage/Paths.h"
+
+namespace storage {
 
 std::optional<TreeCheckFailure> CheckTreeWritable(const std::u16string& folder) {
     if (!CanWriteToFolder(folder)) {
@@ -26,3 +29,5 @@ std::optional<TreeCheckFailure> CheckTreeWritable(const std::u16string& folder) 
     }
     return std::nullopt;
 }
+
+}  // namespace storage

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace storage {
+
 struct TreeCheckFailure {
     // True when a folder failed the write probe (or could not be listed whole);
     // false when a file may not be read and written.
@@ -15,3 +17,5 @@ struct TreeCheckFailure {
 // writing, a folder's files before its subfolders, every folder visited (also those
 // whose names begin with a dot). Symbolic links are entries of their own, never followed.
 std::optional<TreeCheckFailure> CheckTreeWritable(const std::u16string& folder);
+
+}  // namespace storage

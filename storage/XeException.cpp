@@ -8,6 +8,8 @@
 #include "platform/native_text.h"
 #include "storage/MessageText.h"
 
+namespace storage {
+
 namespace {
 
 // The separator between the parts of an error text: a line break and an indent.
@@ -43,7 +45,7 @@ bool CXeMiscException::GetErrorMessage(char16_t* buffer, std::uint32_t capacity,
 std::u16string CFileException::GetErrorText() const {
     // The text must be there even when the language library lacks message 260: the
     // file error is how a failed replay reaches the user.
-    const std::optional<std::u16string> format = FindMessageText(kFileErrorMessage);
+    const std::optional<std::u16string> format = FindMessageText(msg::kFileError);
     if (!format) {
         return fileName_;
     }
@@ -60,9 +62,9 @@ bool CFileException::GetErrorMessage(char16_t* buffer, std::uint32_t capacity,
     }
 }
 
-void RaiseErrorV(int number, std::span<const FormatArg> args) {
-    const std::u16string format = LoadMessageText(static_cast<unsigned>(number));
-    throw CXeMiscException(number, FormatStringV(format, args));
+void RaiseErrorV(unsigned number, std::span<const FormatArg> args) {
+    const std::u16string format = LoadMessageText(number);
+    throw CXeMiscException(static_cast<int>(number), FormatStringV(format, args));
 }
 
 void RaiseErrorText(int number, const std::u16string* part1, const std::u16string* part2,
@@ -93,3 +95,5 @@ void TraceMessageV(std::u16string_view format, std::span<const FormatArg> args) 
     }
     platform::WriteStandardError(platform::ToUtf8(FormatStringV(format, args)));
 }
+
+}  // namespace storage

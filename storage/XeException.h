@@ -1,11 +1,19 @@
-// The exception family of the programs. Exceptions are thrown by value and caught
-// by reference.
+// The exception family of the programs, the raise operations and the developer trace.
+//
+// How the layers report failure: expected outcomes (a missing file, a folder that cannot
+// be written) are results. An exception means that an operation cannot go on:
+// CXeMiscException carries an error number and a finished text (storage raises 256 with
+// its source name and line, see ErrorSites.h); a missing language text throws
+// XeMissingTextError instead. Exceptions are thrown by value and caught by reference.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "storage/FormatString.h"
+#include "storage/MessageNumbers.h"
+
+namespace storage {
 
 // Base of the exceptions that the programs report to the user.
 class CException {
@@ -48,7 +56,7 @@ class CFileException : public CException {
     int GetCause() const { return cause_; }
     long GetOsError() const { return osError_; }
     const std::u16string& GetFileName() const { return fileName_; }
-    // The text of message kFileErrorMessage, formatted with the file name.
+    // The text of message msg::kFileError, formatted with the file name.
     bool GetErrorMessage(char16_t* buffer, std::uint32_t capacity,
                          std::uint32_t* helpContext = nullptr) const override;
     std::u16string GetErrorText() const override;
@@ -70,22 +78,23 @@ class XeMissingTextError {
     std::u16string_view Text() const { return kText; }
 };
 
-// Message number of the file error's text (a format with the file name).
-inline constexpr unsigned kFileErrorMessage = 260;
-// Message number of the shared library's own error reports (source name, line).
-inline constexpr int kInternalError = 256;
-
 // Raises CXeMiscException(number) whose text is message `number` formatted with args.
-[[noreturn]] void RaiseErrorV(int number, std::span<const FormatArg> args);
+[[noreturn]] void RaiseErrorV(unsigned number, std::span<const FormatArg> args);
 template <typename... Args>
-[[noreturn]] void RaiseError(int number, const Args&... args) {
+[[noreturn]] void RaiseError(unsigned number, const Args&... args) {
     const std::array<FormatArg, sizeof...(Args)> list{FormatArg(args)...};
     RaiseErrorV(number, list);
 }
 
-// Raises error 256 for the source file `source` at `line`.
-[[noreturn]] inline void RaiseInternalError(const char* source, int line) {
-    RaiseError(kInternalError, source, line);
+// A place that raises the internal error: the source name and line its report carries.
+struct ErrorSite {
+    const char* source;
+    int line;
+};
+
+// Raises error 256 for the site.
+[[noreturn]] inline void RaiseInternalError(ErrorSite site) {
+    RaiseError(msg::kInternalError, site.source, site.line);
 }
 
 // Raises CXeMiscException(number) whose text joins the given parts with "\r\n  ".
@@ -109,3 +118,5 @@ void TraceMessage(std::u16string_view format, const Args&... args) {
     const std::array<FormatArg, sizeof...(Args)> list{FormatArg(args)...};
     TraceMessageV(format, list);
 }
+
+}  // namespace storage

@@ -6,6 +6,8 @@
 #include "storage/FormatString.h"
 #include "storage/MessageText.h"
 
+using namespace storage;
+
 std::u16string ErrorReport(int line, unsigned number, const std::vector<std::u16string>& paths) {
     std::u16string report =
         FormatString(u"Error:VermutaDlg(%d)\r\n  %s", line, LoadMessageText(number));

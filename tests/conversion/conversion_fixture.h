@@ -29,7 +29,7 @@ class ConversionMessages : public ScopedTestMessages {
                               {305, u"T305 %s"}}) {}
 };
 
-class RecordingRun : public VermutaRun {
+class RecordingRun : public conversion::VermutaRun {
   public:
     void AppendLogLine(const std::u16string& text) override { lines.push_back(text); }
     std::vector<std::u16string> lines;

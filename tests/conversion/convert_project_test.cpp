@@ -12,6 +12,8 @@
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
 
+using namespace storage;
+
 namespace {
 
 namespace fs = std::filesystem;

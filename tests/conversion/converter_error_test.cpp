@@ -8,6 +8,9 @@
 #include "support/error_capture.h"
 #include "support/message_fixture.h"
 
+using namespace storage;
+using namespace conversion;
+
 namespace {
 
 TEST(RaiseErrorAt, NamesTheConverterLineThenTheUnformattedTextThenThePaths) {

@@ -13,6 +13,9 @@
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 
+using namespace storage;
+using namespace conversion;
+
 namespace {
 
 using fixtures::Bytes;

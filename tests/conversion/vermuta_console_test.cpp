@@ -10,6 +10,9 @@
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
 
+using namespace storage;
+using namespace shell;
+
 namespace {
 
 namespace fs = std::filesystem;

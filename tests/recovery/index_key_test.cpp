@@ -16,6 +16,9 @@
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 
+using namespace storage;
+using namespace recovery;
+
 namespace {
 
 namespace fs = std::filesystem;

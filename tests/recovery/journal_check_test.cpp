@@ -13,6 +13,9 @@
 #include "support/fault_guard.h"
 #include "support/tree_snapshot.h"
 
+using namespace storage;
+using namespace recovery;
+
 namespace fs = std::filesystem;
 using fixtures::Bytes;
 using fixtures::JournalBuilder;

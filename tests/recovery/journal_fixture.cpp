@@ -6,6 +6,9 @@
 #include "storage/CRCFileTmpl.h"
 #include "storage/UtilFile.h"
 
+using namespace storage;
+using namespace recovery;
+
 namespace fs = std::filesystem;
 
 ReplayProject::ReplayProject() {

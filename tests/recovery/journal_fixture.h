@@ -39,9 +39,9 @@ class ReplayProject {
 
 // Opens the journal with read and write access and no sharing, as the run does, and
 // replays it on the project; the file error when the replay raises one.
-std::optional<CFileException> ReplayJournalFile(SalvaneRun& run,
-                                                const std::filesystem::path& journal,
-                                                const std::u16string& project);
+std::optional<storage::CFileException> ReplayJournalFile(recovery::SalvaneRun& run,
+                                                         const std::filesystem::path& journal,
+                                                         const std::u16string& project);
 
 // The bytes of a file as a string, for comparisons with ReadBytes.
 std::string AsString(const fixtures::Bytes& bytes);

@@ -8,6 +8,8 @@
 #include "recovery_fixture.h"
 #include "support/tree_snapshot.h"
 
+using namespace storage;
+
 namespace fs = std::filesystem;
 using fixtures::JournalBuilder;
 using Lines = std::vector<std::u16string>;

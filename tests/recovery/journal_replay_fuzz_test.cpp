@@ -11,6 +11,8 @@
 #include "recovery_fixture.h"
 #include "support/tree_snapshot.h"
 
+using namespace storage;
+
 namespace fs = std::filesystem;
 using fixtures::Bytes;
 using fixtures::JournalBuilder;

@@ -12,6 +12,8 @@
 #include "support/fault_guard.h"
 #include "support/tree_snapshot.h"
 
+using namespace storage;
+
 namespace fs = std::filesystem;
 using fixtures::Bytes;
 using fixtures::JournalBuilder;

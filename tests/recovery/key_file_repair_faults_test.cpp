@@ -17,6 +17,9 @@
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
 
+using namespace storage;
+using namespace recovery;
+
 namespace {
 
 namespace fs = std::filesystem;

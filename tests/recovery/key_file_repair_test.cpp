@@ -20,6 +20,9 @@
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
 
+using namespace storage;
+using namespace recovery;
+
 void PrintTo(const RepairFailure& failure, std::ostream* out) {
     *out << "failure " << failure.message << " " << std::filesystem::path(failure.path);
 }

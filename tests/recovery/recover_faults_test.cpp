@@ -13,6 +13,8 @@
 #include "storage/XeException.h"
 #include "support/fault_guard.h"
 
+using namespace storage;
+
 namespace {
 
 namespace fs = std::filesystem;

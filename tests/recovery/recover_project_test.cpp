@@ -11,6 +11,8 @@
 #include "support/fault_guard.h"
 #include "tools/fixtures/JournalBuilder.h"
 
+using namespace storage;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -26,7 +26,7 @@ class RecoveryMessages : public ScopedTestMessages {
                               {303, u"T303 %s"}}) {}
 };
 
-class RecordingSalvane : public SalvaneRun {
+class RecordingSalvane : public recovery::SalvaneRun {
   public:
     void AppendLogLine(const std::u16string& text) override { lines.push_back(text); }
     std::vector<std::u16string> lines;

@@ -10,6 +10,9 @@
 #include "support/program_runner.h"
 #include "tools/fixtures/JournalBuilder.h"
 
+using namespace storage;
+using namespace shell;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,6 +11,9 @@
 #include "storage/XeException.h"
 #include "support/message_fixture.h"
 
+using namespace storage;
+using namespace shell;
+
 namespace {
 
 // The text of the missing-text error that LoadMessageText throws, or nothing.
@@ -105,7 +108,7 @@ TEST(ShippedMessages, EnglishLibrariesHoldEveryTextTheProgramsUse) {
             EXPECT_EQ(text->find(u'%'), std::u16string::npos) << number;
         }
 
-        const std::optional<std::u16string> internal = library->FindMessage(kInternalError);
+        const std::optional<std::u16string> internal = library->FindMessage(msg::kInternalError);
         ASSERT_TRUE(internal.has_value());
         const std::u16string filled = FormatString(*internal, "UtilFile", 128);
         EXPECT_NE(filled.find(u"UtilFile"), std::u16string::npos) << platform::ToUtf8(filled);

@@ -16,6 +16,8 @@
 #include "support/fault_guard.h"
 #include "support/registry_fixture.h"
 
+using namespace shell;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -12,6 +12,8 @@
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 
+using namespace shell;
+
 namespace {
 
 struct Lookup {

@@ -15,6 +15,9 @@
 #include "support/message_fixture.h"
 #include "support/registry_fixture.h"
 
+using namespace storage;
+using namespace shell;
+
 namespace {
 
 TEST(StartupTextTest, FixedTexts) {

@@ -9,6 +9,8 @@
 #include "shell/UserLanguage.h"
 #include "support/env_guard.h"
 
+using namespace shell;
+
 namespace {
 
 struct LocaleCase {

@@ -15,6 +15,8 @@
 #include "support/platform_call_log.h"
 #include "support/temp_folder.h"
 
+using namespace storage;
+
 namespace fs = std::filesystem;
 
 namespace {

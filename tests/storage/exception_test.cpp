@@ -11,6 +11,8 @@
 #include "support/error_capture.h"
 #include "support/message_fixture.h"
 
+using namespace storage;
+
 namespace {
 
 TEST(CXeMiscException, FreshObjectHasNumberMinusOneAndNoText) {
@@ -113,8 +115,8 @@ TEST(RaiseError, FillsTheMessageFormat) {
     EXPECT_EQ(internal.GetErrorNumber(), 256);
     EXPECT_EQ(internal.GetMessage(), u"Internal error in UtilFile at line 128.");
 
-    const CXeMiscException shortcut = Caught([] { RaiseInternalError("DbFileDialog", 448); });
-    EXPECT_EQ(shortcut.GetErrorNumber(), kInternalError);
+    const CXeMiscException shortcut = Caught([] { RaiseInternalError({"DbFileDialog", 448}); });
+    EXPECT_EQ(shortcut.GetErrorNumber(), static_cast<int>(msg::kInternalError));
     EXPECT_EQ(shortcut.GetMessage(), u"Internal error in DbFileDialog at line 448.");
 
     const CXeMiscException path = Caught([] { RaiseError(251, u"/notes/a.mdpj"); });
@@ -142,7 +144,7 @@ TEST(CFileException, TextIsMessage260WithTheFileName) {
     EXPECT_EQ(error.GetOsError(), -1);
     EXPECT_EQ(error.GetFileName(), u"/p/.rcv/x");
     {
-        const ScopedTestMessages texts({{kFileErrorMessage, u"Replay failed at %s."}});
+        const ScopedTestMessages texts({{msg::kFileError, u"Replay failed at %s."}});
         EXPECT_EQ(error.GetErrorText(), u"Replay failed at /p/.rcv/x.");
         std::array<char16_t, 11> buffer;
         std::uint32_t help = 9;

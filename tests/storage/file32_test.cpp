@@ -13,6 +13,8 @@
 #include "support/message_fixture.h"
 #include "support/temp_folder.h"
 
+using namespace storage;
+
 namespace fs = std::filesystem;
 
 namespace {

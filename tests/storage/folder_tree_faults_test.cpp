@@ -19,6 +19,8 @@
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
 
+using namespace storage;
+
 namespace fs = std::filesystem;
 using platform::Call;
 

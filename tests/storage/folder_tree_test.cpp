@@ -15,6 +15,8 @@
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
 
+using namespace storage;
+
 namespace fs = std::filesystem;
 using Kind = TreeEntry::Kind;
 

@@ -9,6 +9,8 @@
 
 #include "platform/native_text.h"
 
+using namespace storage;
+
 namespace {
 
 struct Case {

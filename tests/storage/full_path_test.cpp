@@ -10,6 +10,8 @@
 #include "storage/UtilFile.h"
 #include "support/fault_guard.h"
 
+using namespace storage;
+
 namespace {
 
 using pathtest::ExpectUtilFileError;

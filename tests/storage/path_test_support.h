@@ -24,7 +24,7 @@ inline std::u16string Wide(std::string_view ascii) {
 // tell where an error was raised.
 class UtilFileErrorTexts : public ScopedTestMessages {
   public:
-    UtilFileErrorTexts() : ScopedTestMessages({{kInternalError, u"%hs(%d)"}}) {}
+    UtilFileErrorTexts() : ScopedTestMessages({{storage::msg::kInternalError, u"%hs(%d)"}}) {}
 };
 
 // Runs `call` and checks that it raised error 256 of "UtilFile" at `line`.
@@ -33,9 +33,9 @@ void ExpectUtilFileError(Call&& call, int line) {
     try {
         call();
         ADD_FAILURE() << "nothing raised; expected UtilFile(" << line << ")";
-    } catch (const CXeMiscException& error) {
-        EXPECT_EQ(error.GetErrorNumber(), kInternalError);
-        EXPECT_EQ(error.GetMessage(), FormatString(u"UtilFile(%d)", line));
+    } catch (const storage::CXeMiscException& error) {
+        EXPECT_EQ(error.GetErrorNumber(), static_cast<int>(storage::msg::kInternalError));
+        EXPECT_EQ(error.GetMessage(), storage::FormatString(u"UtilFile(%d)", line));
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include "storage/UtilFile.h"
 
+using namespace storage;
+
 namespace {
 
 struct NameCase {

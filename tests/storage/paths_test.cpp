@@ -7,6 +7,8 @@
 
 #include "storage/UtilFile.h"
 
+using namespace storage;
+
 namespace {
 
 constexpr PathStyle kWin = PathStyle::Windows;

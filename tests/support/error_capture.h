@@ -7,13 +7,13 @@
 
 // Runs `raise` and returns the CXeMiscException it throws.
 template <typename Raise>
-CXeMiscException Caught(Raise&& raise) {
+storage::CXeMiscException Caught(Raise&& raise) {
     try {
         raise();
-    } catch (const CXeMiscException& error) {
+    } catch (const storage::CXeMiscException& error) {
         return error;
     }
-    ADD_FAILURE() << "no CXeMiscException was thrown";
+    ADD_FAILURE() << "no storage::CXeMiscException was thrown";
     return {};
 }
 
@@ -22,7 +22,7 @@ template <typename Raise>
 bool ThrowsMissingText(Raise&& raise) {
     try {
         raise();
-    } catch (const XeMissingTextError& error) {
+    } catch (const storage::XeMissingTextError& error) {
         return error.Text() == u"Error:LoadString:Cannot Load Resource String";
     } catch (...) {
         return false;

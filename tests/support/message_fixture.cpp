@@ -5,6 +5,8 @@
 #include "platform/environment.h"
 #include "platform/native_text.h"
 
+using namespace shell;
+
 std::string MakeLibraryText(TestMessages messages) {
     std::string text = "# test library\n";
     for (const auto& [number, message] : messages) {

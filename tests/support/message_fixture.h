@@ -18,7 +18,7 @@ std::string MakeLibraryText(TestMessages messages);
 // A library holding exactly the given texts. Fails the running test when a text cannot
 // be stored in a library (a control character other than TAB, LF and CR, or an unpaired
 // surrogate).
-std::shared_ptr<const ResourceLibrary> MakeTestLibrary(TestMessages messages);
+std::shared_ptr<const shell::ResourceLibrary> MakeTestLibrary(TestMessages messages);
 
 // Makes a library of the given texts the source of every message text.
 void InstallTestMessages(TestMessages messages);

@@ -17,12 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SilentConversion : public VermutaRun {
+class SilentConversion : public conversion::VermutaRun {
   public:
     void AppendLogLine(const std::u16string&) override {}
 };
 
-class SilentRecovery : public SalvaneRun {
+class SilentRecovery : public recovery::SalvaneRun {
   public:
     void AppendLogLine(const std::u16string&) override {}
 };

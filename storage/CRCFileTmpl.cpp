@@ -3,8 +3,11 @@
 #include <array>
 #include <cstring>
 
+#include "storage/ByteOrder.h"
 #include "storage/CRCFileTmpl.h"
-#include "storage/XeException.h"
+#include "storage/ErrorSites.h"
+
+namespace storage {
 
 namespace {
 
@@ -150,7 +153,7 @@ std::uint64_t XeCRCFileTmpl<Base>::Seek(std::int64_t offset, std::uint32_t origi
             target = static_cast<std::int64_t>(this->GetSize()) + offset;
             break;
         default:
-            RaiseInternalError("CRCFileTmpl", 134);
+            RaiseInternalError(site::kSeekOrigin);
     }
     if (target <= regionEnd_) {
         return Base::Seek(offset, origin);
@@ -212,6 +215,8 @@ int VerifyCRCFile(XeCRCFileTmpl32& file) {
     if (!complete) {
         return CRCFileUnreadable;
     }
-    const auto storedCRC = static_cast<std::uint16_t>(stored[0] | (stored[1] << 8));
+    const auto storedCRC = LoadLittleEndian<std::uint16_t>(stored);
     return computed == storedCRC ? CRCFileIntact : CRCFileDamaged;
 }
+
+}  // namespace storage

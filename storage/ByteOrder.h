@@ -1,0 +1,32 @@
+// Integers in byte buffers, least significant byte first, as every file of a project and
+// every setting stores them.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace storage {
+
+// The value of the sizeof(T) bytes at `bytes`.
+template <std::integral T>
+constexpr T LoadLittleEndian(const std::uint8_t* bytes) {
+    std::make_unsigned_t<T> value = 0;
+    for (std::size_t i = sizeof(T); i-- > 0;) {
+        value = static_cast<std::make_unsigned_t<T>>((value << 8) | bytes[i]);
+    }
+    return static_cast<T>(value);
+}
+
+// Writes `value` into the sizeof(T) bytes at `bytes`.
+template <std::integral T>
+constexpr void StoreLittleEndian(std::uint8_t* bytes, T value) {
+    auto bits = static_cast<std::make_unsigned_t<T>>(value);
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(bits & 0xFF);
+        bits = static_cast<std::make_unsigned_t<T>>(bits >> 8);
+    }
+}
+
+}  // namespace storage
