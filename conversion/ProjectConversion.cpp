@@ -14,7 +14,6 @@ namespace conversion {
 namespace msg = storage::msg;
 
 using storage::CheckTreeWritable;
-using storage::FormatMessageText;
 using storage::GetPathKind;
 using storage::JoinPath;
 using storage::kConversionBackupSuffix;
@@ -28,7 +27,6 @@ using storage::OwnerFolderOf;
 using storage::PathFile;
 using storage::PathFolder;
 using storage::PathMissing;
-using storage::RaiseErrorText;
 using storage::XeFile32;
 
 namespace {
@@ -42,19 +40,18 @@ bool IsFile(const std::u16string& path) {
 ProjectConversion::ProjectConversion(VermutaRun& log, std::u16string project)
     : log_(log), project_(std::move(project)), ownerFolder_(OwnerFolderOf(project_)) {}
 
-void ProjectConversion::CheckProjectFolder() {
+ProjectConversion::Store ProjectConversion::CheckProjectFolder() {
     if (GetPathKind(project_) != PathFolder) {
         RaiseErrorAt(line::kNotAFolder, msg::kNotProject, &project_);
     }
     if (IsFile(JoinPath(project_, kVersion5Marker))) {
-        // Already converted: not an error, the run ends with success.
-        const std::u16string text = FormatMessageText(msg::kAlreadyConverted, project_);
-        RaiseErrorText(-1, &text);
+        return Store::Version5;
     }
     const std::u16string marker = JoinPath(project_, kVersion4Marker);
     if (!IsFile(marker)) {
         RaiseErrorAt(line::kNoVersion4Marker, msg::kNotProject, &marker);
     }
+    return Store::Version4;
 }
 
 void ProjectConversion::LogStart() {

@@ -18,8 +18,11 @@ class ProjectConversion {
   public:
     ProjectConversion(VermutaRun& log, std::u16string project);
 
+    enum class Store { Version4, Version5 };
+
     // Each step raises CXeMiscException when it fails.
-    void CheckProjectFolder();
+    // Which store the project folder holds; a folder that holds neither fails.
+    Store CheckProjectFolder();
     void LogStart();
     void CheckTreeIsWritable();
     void TakeOwnerLock();

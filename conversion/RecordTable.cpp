@@ -5,11 +5,15 @@
 
 #include "conversion/ConverterError.h"
 #include "conversion/ErrorLines.h"
+#include "storage/ByteOrder.h"
 #include "storage/CRCFileTmpl.h"
 #include "storage/MessageNumbers.h"
 #include "storage/XeException.h"
 
 namespace conversion {
+
+using storage::LoadLittleEndian;
+using storage::StoreLittleEndian;
 
 namespace msg = storage::msg;
 
@@ -26,20 +30,12 @@ constexpr std::int64_t kVersionOffset = 37;   // a zero byte, then the version b
 constexpr std::int64_t kEmptyRecordSize = 2;  // the CRC alone
 constexpr std::int64_t kMinRecordSize = 39;   // up to and including the version byte
 
-std::int64_t LoadInt64(const std::uint8_t* bytes) {
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) {
-        value = (value << 8) | bytes[i];
-    }
-    return static_cast<std::int64_t>(value);
-}
-
 std::int64_t ReadStartOffset(XeFile32& index, const std::u16string& indexPath) {
     std::uint8_t header[kIndexHeaderSize];
     if (!SeekTo(index, 0) || !ReadExactly(index, header, sizeof header)) {
         RaiseErrorAt(line::kIndexHeader, msg::kCannotAccess, &indexPath);
     }
-    const std::int64_t start = LoadInt64(header);
+    const std::int64_t start = LoadLittleEndian<std::int64_t>(header);
     if (start < 0) {
         RaiseErrorAt(line::kIndexHeader, msg::kCannotAccess, &indexPath);
     }
@@ -53,7 +49,7 @@ std::int64_t ReadEndOffset(XeFile32& index, const std::u16string& indexPath) {
         !ReadExactly(index, entry + 12, 8)) {
         RaiseErrorAt(line::kIndexEntry, msg::kCannotAccess, &indexPath);
     }
-    return LoadInt64(entry + 12);
+    return LoadLittleEndian<std::int64_t>(entry + 12);
 }
 
 void PatchRecord(XeFile32& table, std::int64_t begin, std::vector<std::uint8_t>& record,
@@ -84,8 +80,8 @@ void PatchRecord(XeFile32& table, std::int64_t begin, std::vector<std::uint8_t>&
         RaiseErrorAt(line::kRecordRead, msg::kDamaged, &tablePath, &indexPath);
     }
     const std::uint16_t crc = ComputeCRC16(record.data() + 2, record.size() - 2);
-    const std::uint8_t stored[2] = {static_cast<std::uint8_t>(crc & 0xFF),
-                                    static_cast<std::uint8_t>(crc >> 8)};
+    std::uint8_t stored[2] = {};
+    StoreLittleEndian(stored, crc);
     if (!SeekTo(table, begin)) {
         RaiseErrorAt(line::kCrcSeek, msg::kTableReadWrite, &tablePath, &indexPath);
     }

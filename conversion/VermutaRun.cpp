@@ -3,19 +3,22 @@
 #include <array>
 
 #include "conversion/ProjectConversion.h"
+#include "storage/MessageNumbers.h"
 #include "storage/MessageText.h"
 #include "storage/XeException.h"
 
 namespace conversion {
 
+namespace msg = storage::msg;
+
 using storage::CException;
-using storage::CXeMiscException;
 using storage::FindMessageText;
+using storage::FormatMessageText;
 
 namespace {
 
 // The text of an error as the run logs it: at most 999 characters.
-std::u16string ErrorText(const CException& error) {
+std::u16string LoggedText(const CException& error) {
     std::array<char16_t, 1000> buffer{};
     if (!error.GetErrorMessage(buffer.data(), buffer.size())) {
         return {};
@@ -32,7 +35,11 @@ void VermutaRun::AppendLogMessage(unsigned number) {
 int VermutaRun::ConvertProject(const std::u16string& path) {
     ProjectConversion conversion(*this, path);
     try {
-        conversion.CheckProjectFolder();
+        if (conversion.CheckProjectFolder() == ProjectConversion::Store::Version5) {
+            // Converted already: nothing to do and nothing touched, which is a success.
+            AppendLogLine(FormatMessageText(msg::kAlreadyConverted, path));
+            return 1;
+        }
         conversion.LogStart();
         conversion.CheckTreeIsWritable();
         conversion.TakeOwnerLock();
@@ -40,14 +47,8 @@ int VermutaRun::ConvertProject(const std::u16string& path) {
         conversion.PatchRecordTables();
         conversion.RenameTables();
         conversion.RenameIndexes();
-    } catch (const CXeMiscException& error) {
-        AppendLogLine(ErrorText(error));
-        if (error.GetErrorNumber() != -1) {  // -1: converted already, nothing was touched
-            conversion.Undo();
-            return 0;
-        }
     } catch (const CException& error) {
-        AppendLogLine(ErrorText(error));
+        AppendLogLine(LoggedText(error));
         conversion.Undo();
         return 0;
     } catch (...) {

@@ -1,5 +1,10 @@
 // The converter's run, free of any window: the dialog and the console mode derive from
-// it and decide where the log lines go.
+// it and decide where the log lines go. Its steps are ProjectConversion's.
+//
+// Failure: each failed step raises the converter's error (ConverterError.h), which the
+// run catches at its top: it logs the error's text, undoes every change and returns 0.
+// Any other exception (a missing language text, no memory) is undone too and leaves the
+// run as it is.
 #pragma once
 
 #include <string>

@@ -2,6 +2,9 @@
 // with the log lines on the standard output.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "recovery/SalvaneRun.h"
 
 namespace programs {

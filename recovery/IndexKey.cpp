@@ -4,9 +4,13 @@
 #include <algorithm>
 
 #include "platform/environment.h"
+#include "storage/ByteOrder.h"
 #include "storage/UtilFile.h"
 
 namespace recovery {
+
+using storage::LoadLittleEndian;
+using storage::StoreLittleEndian;
 
 using storage::JoinPath;
 using storage::kIndex5Suffix;
@@ -17,21 +21,6 @@ using storage::OwnerFolderOf;
 namespace {
 
 constexpr std::size_t kIndexSuffixLength = std::char_traits<char16_t>::length(kIndex5Suffix);
-
-void PutLittleEndian(KeyFileBytes& bytes, std::size_t offset, std::uint32_t value,
-                     std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
-
-std::uint32_t GetLittleEndian(const std::uint8_t* bytes, std::size_t size) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
-    }
-    return value;
-}
 
 }  // namespace
 
@@ -75,9 +64,9 @@ std::optional<Guid> NewRandomGuid() {
         return std::nullopt;
     }
     Guid guid;
-    guid.data1 = GetLittleEndian(&random[0], 4);
-    guid.data2 = static_cast<std::uint16_t>(GetLittleEndian(&random[4], 2));
-    guid.data3 = static_cast<std::uint16_t>(GetLittleEndian(&random[6], 2));
+    guid.data1 = LoadLittleEndian<std::uint32_t>(&random[0]);
+    guid.data2 = LoadLittleEndian<std::uint16_t>(&random[4]);
+    guid.data3 = LoadLittleEndian<std::uint16_t>(&random[6]);
     std::copy(random.begin() + 8, random.end(), guid.data4.begin());
     // Version 4 (random) in the top nibble of Data3, variant 10 in the top bits of Data4[0].
     guid.data3 = static_cast<std::uint16_t>((guid.data3 & 0x0FFFu) | 0x4000u);
@@ -87,12 +76,12 @@ std::optional<Guid> NewRandomGuid() {
 
 KeyFileBytes EncodeKeyFile(const Guid& guid, std::uint32_t nextNumber) {
     KeyFileBytes bytes{};
-    PutLittleEndian(bytes, 0, guid.data1, 4);
-    PutLittleEndian(bytes, 4, guid.data2, 2);
-    PutLittleEndian(bytes, 6, guid.data3, 2);
+    StoreLittleEndian(&bytes[0], guid.data1);
+    StoreLittleEndian(&bytes[4], guid.data2);
+    StoreLittleEndian(&bytes[6], guid.data3);
     std::copy(guid.data4.begin(), guid.data4.end(), bytes.begin() + 8);
-    PutLittleEndian(bytes, 16, 0, 4);
-    PutLittleEndian(bytes, 20, nextNumber, 4);
+    StoreLittleEndian(&bytes[16], std::uint32_t{0});
+    StoreLittleEndian(&bytes[20], nextNumber);
     return bytes;
 }
 

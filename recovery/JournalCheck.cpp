@@ -1,83 +1,31 @@
 #include "recovery/JournalCheck.h"
 
-#include <string>
-#include <vector>
+#include <variant>
 
+#include "recovery/JournalReader.h"
 #include "recovery/ProjectEntry.h"
-#include "storage/CRCFileTmpl.h"
 
 namespace recovery {
 
-using storage::kCRCTrailerSize;
-using storage::XeFile32;
-using storage::XeFileBase;
-
-using namespace journal_layout;
-
 namespace {
 
-// Reads `count` bytes at `position`; false when they cannot be read whole.
-bool ReadAt(XeFileBase& journal, std::uint64_t position, void* buffer, std::uint64_t count) {
-    return journal.Seek(static_cast<std::int64_t>(position), 0) == position &&
-           journal.Read(buffer, count) == count;
-}
-
-std::optional<std::uint64_t> ReadInt64(XeFileBase& journal, std::uint64_t position) {
-    unsigned char bytes[8] = {};
-    if (!ReadAt(journal, position, bytes, sizeof bytes)) {
+// What the replay needs of a record beyond its bounds: a name inside the project and,
+// for type 5, an earlier length and an offset, the length not below 0.
+std::optional<JournalFault> CheckRecord(storage::XeFileBase& journal, const JournalRecord& record) {
+    if (!IsKnownRecordType(record.type)) {
         return std::nullopt;
     }
-    return LittleEndian(bytes, 8);
-}
-
-std::optional<std::u16string> ReadName(XeFileBase& journal, std::uint64_t position,
-                                       std::uint64_t units) {
-    std::vector<unsigned char> bytes(2 * units);
-    if (!ReadAt(journal, position, bytes.data(), bytes.size())) {
-        return std::nullopt;
-    }
-    std::u16string name(units, u'\0');
-    for (std::uint64_t i = 0; i < units; ++i) {
-        name[i] = static_cast<char16_t>(LittleEndian(&bytes[2 * i], 2));
-    }
-    return name;
-}
-
-// The checks of one record that starts at `start` and whose length field stands at
-// `footer`; the record length itself has been checked already.
-std::optional<JournalFault> CheckRecord(XeFileBase& journal, std::uint64_t start,
-                                        std::uint64_t footer) {
-    unsigned char header[kHeaderSize] = {};
-    if (!ReadAt(journal, start, header, kHeaderSize)) {
-        return JournalFault::Unreadable;
-    }
-    const std::uint8_t type = header[0];
-    const auto units = static_cast<std::int16_t>(LittleEndian(&header[1], 2));
-    if (units < 0) {
-        return JournalFault::NameOutsideRecord;
-    }
-    const std::uint64_t dataStart = start + kHeaderSize + 2 * static_cast<std::uint64_t>(units);
-    if (dataStart > footer) {
-        return JournalFault::NameOutsideRecord;
-    }
-    if (type < kFirstType || type > kBytesChanged) {
-        return std::nullopt;
-    }
-    const std::optional<std::u16string> name =
-        ReadName(journal, start + kHeaderSize, static_cast<std::uint64_t>(units));
-    if (!name) {
-        return JournalFault::Unreadable;
-    }
-    if (!IsNameInsideProject(*name)) {
+    if (!IsNameInsideProject(record.name)) {
         return JournalFault::NameOutsideProject;
     }
-    if (type != kBytesChanged) {
+    if (record.type != static_cast<std::uint8_t>(RecordType::BytesChanged)) {
         return std::nullopt;
     }
-    if (footer - dataStart < kBytesDataHeader) {
+    if (record.footer - record.dataStart < kBytesChangedDataHeader) {
         return JournalFault::ShortBytesData;
     }
-    const std::optional<std::uint64_t> earlierLength = ReadInt64(journal, dataStart);
+    // The reader leaves the journal at the record's data.
+    const std::optional<std::uint64_t> earlierLength = ReadJournalInt64(journal);
     if (!earlierLength) {
         return JournalFault::Unreadable;
     }
@@ -89,34 +37,27 @@ std::optional<JournalFault> CheckRecord(XeFileBase& journal, std::uint64_t start
 
 }  // namespace
 
-std::optional<JournalDamage> CheckJournal(XeFileBase& journal) {
-    const std::uint64_t size = journal.GetSize();
-    if (size == XeFile32::kFailed) {
-        return JournalDamage{JournalFault::Unreadable, 0};
+std::optional<JournalDamage> CheckJournal(storage::XeFileBase& journal) {
+    JournalReader reader(journal);
+    const auto payloadEnd = reader.PayloadEnd();
+    if (const JournalFault* fault = std::get_if<JournalFault>(&payloadEnd)) {
+        return JournalDamage{*fault, 0};
     }
-    if (size < kCRCTrailerSize) {
-        return JournalDamage{JournalFault::NoTrailer, 0};
-    }
-    // Each record ends where the next newer one starts; every record length is at least
-    // the header, so the walk moves back by at least that much each time and ends.
-    std::uint64_t end = size - kCRCTrailerSize;
+    // Each record ends where the next newer one starts.
+    std::uint64_t end = std::get<std::uint64_t>(payloadEnd);
     while (end != 0) {
-        if (end < kLengthFieldSize) {
-            return JournalDamage{JournalFault::BrokenChain, end};
-        }
-        const std::uint64_t footer = end - kLengthFieldSize;
-        const std::optional<std::uint64_t> length = ReadInt64(journal, footer);
-        if (!length) {
-            return JournalDamage{JournalFault::Unreadable, footer};
-        }
-        if (*length < kHeaderSize || *length > footer) {
-            return JournalDamage{JournalFault::BrokenChain, footer};
-        }
-        const std::uint64_t start = footer - *length;
-        if (const std::optional<JournalFault> fault = CheckRecord(journal, start, footer)) {
+        const auto read = reader.RecordEndingAt(end);
+        if (const JournalFault* fault = std::get_if<JournalFault>(&read)) {
+            // A record cut off before its length field stands where the chain broke.
+            const std::uint64_t footer =
+                end < kRecordLengthFieldSize ? end : end - kRecordLengthFieldSize;
             return JournalDamage{*fault, footer};
         }
-        end = start;
+        const JournalRecord& record = std::get<JournalRecord>(read);
+        if (const std::optional<JournalFault> fault = CheckRecord(journal, record)) {
+            return JournalDamage{*fault, record.footer};
+        }
+        end = record.start;
     }
     return std::nullopt;
 }

@@ -7,37 +7,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "recovery/JournalRecord.h"
 #include "storage/File32.h"
 
 namespace recovery {
-
-// Journal record layout: type, name length, name, type-specific data, record length.
-namespace journal_layout {
-inline constexpr std::uint64_t kHeaderSize = 3;        // type and name length
-inline constexpr std::uint64_t kLengthFieldSize = 8;   // the record length at the end
-inline constexpr std::uint64_t kBytesDataHeader = 16;  // type 5: earlier length, offset
-inline constexpr std::uint8_t kFirstType = 1;
-inline constexpr std::uint8_t kBytesChanged = 5;
-
-// The unsigned little-endian integer of `size` bytes (at most 8).
-inline std::uint64_t LittleEndian(const unsigned char* bytes, int size) {
-    std::uint64_t value = 0;
-    for (int i = size - 1; i >= 0; --i) {
-        value = (value << 8) | bytes[i];
-    }
-    return value;
-}
-}  // namespace journal_layout
-
-enum class JournalFault {
-    Unreadable,             // a read or a positioning of the journal failed
-    NoTrailer,              // shorter than its trailer
-    BrokenChain,            // a record length does not lead back exactly to offset 0
-    NameOutsideRecord,      // a negative name length, or a name longer than its record
-    ShortBytesData,         // a type-5 record without its earlier length and offset
-    NegativeEarlierLength,  // a type-5 record with an earlier length below 0
-    NameOutsideProject,     // a name that would reach outside the project
-};
 
 struct JournalDamage {
     JournalFault fault;

@@ -3,10 +3,11 @@
 // hold together changes nothing.
 #include <optional>
 #include <string>
-#include <vector>
+#include <variant>
 
 #include "platform/files.h"
 #include "recovery/JournalCheck.h"
+#include "recovery/JournalReader.h"
 #include "recovery/ProjectEntry.h"
 #include "recovery/SalvaneRun.h"
 #include "storage/MessageNumbers.h"
@@ -24,7 +25,6 @@ using storage::DeleteFolderTree;
 using storage::GetPathKind;
 using storage::JoinStoredName;
 using storage::kBackupSuffix;
-using storage::kCRCTrailerSize;
 using storage::PathFile;
 using storage::PathFolder;
 using storage::PathKind;
@@ -33,17 +33,7 @@ using storage::XeCRCFileTmpl32;
 using storage::XeFile32;
 using storage::XeFileBase;
 
-using namespace journal_layout;
-
 namespace {
-
-enum RecordType : std::uint8_t {
-    kFolderReplaced = 1,
-    kFolderCreated = 2,
-    kFileReplaced = 3,
-    kFileCreated = 4,
-    kBytesChangedType = kBytesChanged,
-};
 
 // Logs the message and the path, then ends the replay with the file error.
 [[noreturn]] void Fail(SalvaneRun& run, unsigned message, const std::u16string& logged,
@@ -59,42 +49,21 @@ enum RecordType : std::uint8_t {
     Fail(run, message, path, path);
 }
 
-// The check has walked these very records, so a positioning or a read that fails now
-// is a fault of the device: the journal cannot be read.
-std::uint64_t SeekJournal(SalvaneRun& run, XeFileBase& journal, std::int64_t offset,
-                          std::uint32_t origin) {
-    const std::uint64_t position = journal.Seek(offset, origin);
-    if (position == XeFile32::kFailed) {
-        FailJournal(run, msg::kCannotAccess, journal);
-    }
-    return position;
-}
-
-void ReadJournal(SalvaneRun& run, XeFileBase& journal, void* buffer, std::uint64_t count) {
-    if (journal.Read(buffer, count) != count) {
-        FailJournal(run, msg::kCannotAccess, journal);
-    }
-}
-
-std::u16string ReadName(SalvaneRun& run, XeFileBase& journal, std::int16_t units) {
-    std::u16string name(static_cast<std::size_t>(units), u'\0');
-    std::vector<unsigned char> bytes(2 * name.size());
-    ReadJournal(run, journal, bytes.data(), bytes.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        name[i] = static_cast<char16_t>(LittleEndian(&bytes[2 * i], 2));
-    }
-    return name;
+// The message for a journal that cannot be replayed: one that cannot be read may be
+// whole; one whose records do not hold together is damaged.
+unsigned MessageFor(JournalFault fault) {
+    return fault == JournalFault::Unreadable ? msg::kCannotAccess : msg::kDamaged;
 }
 
 // A record whose entry lies behind a link, a file or a missing folder names nothing of
 // the project: the entry and its backup count as missing. A restore lacks what it
 // restores from; a removal has nothing to do, unless the way could not be examined at
 // all, when it cannot know that.
-void UndoOutOfReach(SalvaneRun& run, std::uint8_t type, const std::u16string& x, PathKind way) {
-    if (type == kFolderReplaced || type == kFileReplaced) {
+void UndoOutOfReach(SalvaneRun& run, RecordType type, const std::u16string& x, PathKind way) {
+    if (type == RecordType::FolderReplaced || type == RecordType::FileReplaced) {
         Fail(run, msg::kNotProject, x + kBackupSuffix, x);
     }
-    if (type == kBytesChangedType) {
+    if (type == RecordType::BytesChanged) {
         Fail(run, msg::kNotProject, x, x);
     }
     if (way == PathUnknown) {
@@ -102,19 +71,11 @@ void UndoOutOfReach(SalvaneRun& run, std::uint8_t type, const std::u16string& x,
     }
 }
 
-std::optional<std::uint64_t> ReadInt64(XeFileBase& journal) {
-    unsigned char bytes[8] = {};
-    if (journal.Read(bytes, sizeof bytes) != sizeof bytes) {
-        return std::nullopt;
-    }
-    return LittleEndian(bytes, 8);
-}
-
 // Puts a type-5 record's earlier length and saved bytes back into the file. Every step
 // is examined: saved bytes written at another place than their own would corrupt the
 // file, so the work stops at the first step that does not do all of it.
 bool PutBackBytes(XeFile32& file, XeFileBase& journal, std::uint64_t footer) {
-    const std::optional<std::uint64_t> earlierLength = ReadInt64(journal);
+    const std::optional<std::uint64_t> earlierLength = ReadJournalInt64(journal);
     const std::uint64_t size = file.GetSize();
     if (!earlierLength || size == XeFile32::kFailed) {
         return false;
@@ -123,7 +84,7 @@ bool PutBackBytes(XeFile32& file, XeFileBase& journal, std::uint64_t footer) {
     if (*earlierLength < size && !file.SetLength(*earlierLength)) {
         return false;
     }
-    const std::optional<std::uint64_t> offset = ReadInt64(journal);
+    const std::optional<std::uint64_t> offset = ReadJournalInt64(journal);
     const std::uint64_t dataEnd = journal.GetPosition();
     if (!offset || dataEnd == XeFile32::kFailed || dataEnd > footer) {
         return false;
@@ -135,7 +96,7 @@ bool PutBackBytes(XeFile32& file, XeFileBase& journal, std::uint64_t footer) {
     // The offset's low 32 bits are a distance from the start; a negative one lies
     // before the file and cannot be reached.
     const auto distance = static_cast<std::int32_t>(static_cast<std::uint32_t>(*offset));
-    if (distance < 0 || file.Seek(distance, 0) != static_cast<std::uint64_t>(distance)) {
+    if (distance < 0 || !storage::SeekTo(file, static_cast<std::uint64_t>(distance))) {
         return false;
     }
     // The file's position shows what reached it, however the copy counts.
@@ -143,54 +104,60 @@ bool PutBackBytes(XeFile32& file, XeFileBase& journal, std::uint64_t footer) {
            file.GetPosition() == static_cast<std::uint64_t>(distance) + saved;
 }
 
+// Undoes one record through the run's operation for its type.
+void UndoRecord(SalvaneRun& run, XeCRCFileTmpl32& journal, const JournalRecord& record,
+                const std::u16string& project) {
+    const std::u16string x = JoinStoredName(project, record.name);
+    const auto type = static_cast<RecordType>(record.type);
+    const PathKind way = GetWayKind(project, record.name);
+    if (way != PathFolder) {
+        UndoOutOfReach(run, type, x, way);
+        return;
+    }
+    switch (type) {
+        case RecordType::FolderReplaced:
+            run.RestoreOldFolder(journal, x);
+            break;
+        case RecordType::FolderCreated:
+            run.RemoveFolder(journal, x);
+            break;
+        case RecordType::FileReplaced:
+            run.RestoreOldFile(journal, x);
+            break;
+        case RecordType::FileCreated:
+            run.RemoveFile(journal, x);
+            break;
+        case RecordType::BytesChanged:
+            // The reader left the journal at the record's data.
+            run.RestoreFileBytes(journal, record.footer, x);
+            break;
+    }
+}
+
 }  // namespace
 
 void SalvaneRun::ReplayJournal(XeCRCFileTmpl32& journal, const std::u16string& project) {
     if (const std::optional<JournalDamage> damage = CheckJournal(journal)) {
-        const bool unreadable = damage->fault == JournalFault::Unreadable;
-        FailJournal(*this, unreadable ? msg::kCannotAccess : msg::kDamaged, journal);
+        FailJournal(*this, MessageFor(damage->fault), journal);
     }
-    if (SeekJournal(*this, journal, -static_cast<std::int64_t>(kCRCTrailerSize), 2) == 0) {
-        return;  // an empty payload holds no records
+    JournalReader reader(journal);
+    const auto payloadEnd = reader.PayloadEnd();
+    if (const JournalFault* fault = std::get_if<JournalFault>(&payloadEnd)) {
+        FailJournal(*this, MessageFor(*fault), journal);
     }
-    for (;;) {
-        const std::uint64_t footer =
-            SeekJournal(*this, journal, -static_cast<std::int64_t>(kLengthFieldSize), 1);
-        unsigned char lengthField[kLengthFieldSize] = {};
-        ReadJournal(*this, journal, lengthField, sizeof lengthField);
-        // The check bounded the length by the record's footer.
-        const std::uint64_t length = LittleEndian(lengthField, 8);
-        const std::uint64_t start =
-            SeekJournal(*this, journal, -static_cast<std::int64_t>(length + kLengthFieldSize), 1);
-
-        unsigned char header[kHeaderSize] = {};
-        ReadJournal(*this, journal, header, sizeof header);
-        const std::uint8_t type = header[0];
-        const auto units = static_cast<std::int16_t>(LittleEndian(&header[1], 2));
-        const std::u16string name = ReadName(*this, journal, units);
-        const std::u16string x = JoinStoredName(project, name);
-
-        if (type < kFolderReplaced || type > kBytesChangedType) {
+    // The check has walked these very records, so a record that cannot be read now is
+    // a fault of the device.
+    for (std::uint64_t end = std::get<std::uint64_t>(payloadEnd); end != 0;) {
+        const auto read = reader.RecordEndingAt(end);
+        if (const JournalFault* fault = std::get_if<JournalFault>(&read)) {
+            FailJournal(*this, MessageFor(*fault), journal);
+        }
+        const JournalRecord& record = std::get<JournalRecord>(read);
+        if (!IsKnownRecordType(record.type)) {
             Fail(*this, msg::kDamaged, project, project);
         }
-        const PathKind way = GetWayKind(project, name);
-        if (way != PathFolder) {
-            UndoOutOfReach(*this, type, x, way);
-        } else if (type == kFolderReplaced) {
-            RestoreOldFolder(journal, x);
-        } else if (type == kFolderCreated) {
-            RemoveFolder(journal, x);
-        } else if (type == kFileReplaced) {
-            RestoreOldFile(journal, x);
-        } else if (type == kFileCreated) {
-            RemoveFile(journal, x);
-        } else {
-            RestoreFileBytes(journal, footer, x);
-        }
-
-        if (SeekJournal(*this, journal, static_cast<std::int64_t>(start), 0) == 0) {
-            return;  // the oldest record has been undone
-        }
+        UndoRecord(*this, journal, record, project);
+        end = record.start;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "recovery/IndexKey.h"
+#include "storage/ByteOrder.h"
 #include "storage/File32.h"
 #include "storage/MessageNumbers.h"
 #include "storage/UtilFile.h"
@@ -224,9 +225,7 @@ NextNumber NextNumberFromIndex(const std::u16string& indexPath) {
         index.Read(raw.data(), raw.size()) != 4) {
         return {msg::kCannotAccess};
     }
-    const std::uint32_t last =
-        static_cast<std::uint32_t>(raw[0]) | static_cast<std::uint32_t>(raw[1]) << 8 |
-        static_cast<std::uint32_t>(raw[2]) << 16 | static_cast<std::uint32_t>(raw[3]) << 24;
+    const auto last = storage::LoadLittleEndian<std::uint32_t>(raw.data());
     const std::uint32_t next = last + 1;
     // 0xFFFFFFFF is not a usable number: it starts again at 0.
     return {0, next == 0xFFFFFFFFu ? 0u : next};

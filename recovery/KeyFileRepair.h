@@ -1,5 +1,5 @@
-// The key-file repair's parts: the index keys of a tree and the next number of an
-// index file. RepairKeyFiles itself is declared with the run (recovery/SalvaneRun.h).
+// The key-file repair: makes the key files in P/.own match the index files of the tree,
+// with its parts, the index keys of a tree and the next number of an index file.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +7,17 @@
 #include <set>
 #include <string>
 
-#include "recovery/SalvaneRun.h"
-
 namespace recovery {
+
+// A failure of the key-file repair: the message to log and the path concerned.
+struct RepairFailure {
+    unsigned message = 0;
+    std::u16string path;
+};
+
+// Makes the key files in P/.own match the index files of the tree: deletes those of no
+// index file, creates the missing ones, and rewrites each that is not 24 bytes long.
+std::optional<RepairFailure> RepairKeyFiles(const std::u16string& project);
 
 // Index keys, ordered by UTF-16 code units.
 using KeySet = std::set<std::u16string>;

@@ -1,13 +1,158 @@
+// The recovery run: checks, journal replay under the owner lock, backup purge and
+// key-file repair, stopping at the first failure.
 #include "recovery/SalvaneRun.h"
 
+#include <optional>
+
+#include "platform/files.h"
+#include "recovery/KeyFileRepair.h"
+#include "storage/MessageNumbers.h"
 #include "storage/MessageText.h"
+#include "storage/OwnerLock.h"
+#include "storage/ProjectLayout.h"
+#include "storage/TreeCheck.h"
+#include "storage/UtilFile.h"
 
 namespace recovery {
 
+namespace msg = storage::msg;
+
+using storage::CheckTreeWritable;
+using storage::CRCFileDamaged;
+using storage::CRCFileIntact;
+using storage::CRCFileNotFramed;
+using storage::DeleteFolderTree;
+using storage::EndsWithNoCase;
 using storage::FindMessageText;
+using storage::GetPathKind;
+using storage::JoinPath;
+using storage::kBackupSuffix;
+using storage::kJournalFolder;
+using storage::kJournalMask;
+using storage::kVersion5Marker;
+using storage::ListFolder;
+using storage::NameList;
+using storage::OwnerFolderOf;
+using storage::OwnerLock;
+using storage::PathFile;
+using storage::PathFolder;
+using storage::VerifyCRCFile;
+using storage::XeCRCFileTmpl32;
+
+namespace {
+
+// The journals of P in listing order; nothing when P/.rcv could not be listed whole.
+std::optional<NameList> ListJournalFiles(const std::u16string& project) {
+    const std::u16string folder = JoinPath(project, kJournalFolder);
+    NameList folders;
+    NameList names;
+    if (!ListFolder(folders, names, JoinPath(folder, kJournalMask))) {
+        return std::nullopt;
+    }
+    NameList journals;
+    for (const std::u16string& name : names) {
+        journals.push_back(JoinPath(folder, name));
+    }
+    return journals;
+}
+
+// Removes every file and folder whose name ends in ".old" from the tree.
+bool PurgeOldBackups(const std::u16string& folder, std::u16string& failingPath) {
+    NameList folders;
+    NameList files;
+    if (!ListFolder(folders, files, JoinPath(folder, u"*"))) {
+        failingPath = folder;
+        return false;
+    }
+    for (const std::u16string& name : files) {
+        const std::u16string path = JoinPath(folder, name);
+        if (EndsWithNoCase(name, kBackupSuffix) && !platform::DeleteFile(path)) {
+            failingPath = path;
+            return false;
+        }
+    }
+    for (const std::u16string& name : folders) {
+        const std::u16string path = JoinPath(folder, name);
+        if (EndsWithNoCase(name, kBackupSuffix)) {
+            if (!DeleteFolderTree(path)) {
+                failingPath = path;
+                return false;
+            }
+        } else if (!PurgeOldBackups(path, failingPath)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 void SalvaneRun::AppendLogMessage(unsigned number) {
     AppendLogLine(FindMessageText(number).value_or(u""));
+}
+
+int SalvaneRun::RecoverProject(const std::u16string& path) {
+    auto fail = [this](unsigned message, const std::u16string& concerned) {
+        AppendLogMessage(message);
+        AppendLogLine(concerned);
+        return 0;
+    };
+    if (GetPathKind(path) != PathFolder ||
+        GetPathKind(JoinPath(path, kVersion5Marker)) != PathFile) {
+        return fail(msg::kNotProject, path);
+    }
+    AppendLogMessage(msg::kRunBegins);
+    AppendLogLine(path);
+
+    if (const auto failure = CheckTreeWritable(path)) {
+        return fail(msg::kCannotAccess, failure->path);
+    }
+    OwnerLock ownerLock;
+    if (!ownerLock.Take(path)) {
+        return fail(msg::kOwnerLocked, OwnerFolderOf(path));
+    }
+
+    const std::optional<NameList> journals = ListJournalFiles(path);
+    if (!journals) {
+        return fail(msg::kCannotAccess, JoinPath(path, kJournalFolder));
+    }
+    for (const std::u16string& journalPath : *journals) {
+        XeCRCFileTmpl32 journal;
+        if (!journal.Open(journalPath, platform::kUpdateExclusive)) {
+            return fail(msg::kCannotAccess, journalPath);
+        }
+        switch (VerifyCRCFile(journal)) {
+            case CRCFileIntact:
+                ReplayJournal(journal, path);
+                journal.SetLength(0);
+                break;
+            case CRCFileNotFramed:
+                journal.SetLength(0);
+                break;
+            case CRCFileDamaged:
+                journal.Close();
+                return fail(msg::kDamaged, journalPath);
+            default:  // unreadable: kept whole for a later run
+                journal.Close();
+                return fail(msg::kCannotAccess, journalPath);
+        }
+        journal.Close();
+        if (!platform::DeleteFile(journalPath)) {
+            return fail(msg::kCannotAccess, journalPath);
+        }
+    }
+
+    std::u16string failingPath;
+    if (!PurgeOldBackups(path, failingPath)) {
+        return fail(msg::kCannotAccess, failingPath);
+    }
+    ownerLock.Release();
+
+    if (const auto failure = RepairKeyFiles(path)) {
+        return fail(failure->message, failure->path);
+    }
+    AppendLogMessage(msg::kRunSucceeded);
+    return 1;
 }
 
 }  // namespace recovery

@@ -1,21 +1,19 @@
 // The recovery tool's run, free of any window: the dialog and the console mode derive
 // from it and decide where the log lines go. The run, the journal replay and its five
-// record operations are virtual, as the dialog's own operations are.
+// record operations are virtual, as the dialog's own operations are. The run is in
+// SalvaneRun.cpp, the replay and its record operations in JournalReplay.cpp.
+//
+// Failure: the run logs what stopped it (a message, then the path concerned) and returns
+// 0. A replay failure is logged too and then leaves as CFileException, which names the
+// file; a missing language text leaves as XeMissingTextError.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "storage/CRCFileTmpl.h"
 
 namespace recovery {
-
-// A failure of the key-file repair: the message to log and the path concerned.
-struct RepairFailure {
-    unsigned message = 0;
-    std::u16string path;
-};
 
 class SalvaneRun {
   public:
@@ -47,8 +45,5 @@ class SalvaneRun {
     // failure leaves as CFileException.
     virtual int RecoverProject(const std::u16string& path);
 };
-
-// Makes the key files in P/.own match the index files of the tree.
-std::optional<RepairFailure> RepairKeyFiles(const std::u16string& project);
 
 }  // namespace recovery

@@ -3,8 +3,12 @@
 #include <array>
 
 #include "shell/UserLanguage.h"
+#include "storage/ByteOrder.h"
 
 namespace shell {
+
+using storage::LoadLittleEndian;
+using storage::StoreLittleEndian;
 
 namespace {
 
@@ -19,8 +23,8 @@ int wineAnswer = WineUnknown;
 bool IsTextZero(const std::uint8_t* bytes, std::uint32_t size) {
     std::u16string text;
     for (std::uint32_t i = 0; i < size; i += 2) {
-        const auto high = static_cast<char16_t>(i + 1 < size ? bytes[i + 1] : 0);
-        const auto unit = static_cast<char16_t>(bytes[i] | (high << 8));
+        const std::uint8_t pair[2] = {bytes[i], i + 1 < size ? bytes[i + 1] : std::uint8_t{0}};
+        const auto unit = static_cast<char16_t>(LoadLittleEndian<std::uint16_t>(pair));
         if (unit == 0) {
             break;
         }
@@ -36,11 +40,11 @@ std::uint16_t XeRegBase::GetLangId() {
         language_ = GetUserDefaultLangId();
         // The setting's bytes replace the language's bytes in little-endian order; a
         // value of 1 byte replaces only the low byte, a failed read nothing.
-        std::array<std::uint8_t, 2> bytes = {static_cast<std::uint8_t>(language_ & 0xFF),
-                                             static_cast<std::uint8_t>(language_ >> 8)};
+        std::array<std::uint8_t, 2> bytes{};
+        StoreLittleEndian(bytes.data(), language_);
         QueryValue(bytes.data(), static_cast<std::uint32_t>(bytes.size()),
                    RegistryRoot::CurrentUser, kSettingsKey, kLangIdValue);
-        language_ = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+        language_ = LoadLittleEndian<std::uint16_t>(bytes.data());
         pending_ = 0;
     }
     return language_;

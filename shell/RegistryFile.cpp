@@ -1,6 +1,7 @@
 #include "shell/RegistryFile.h"
 
 #include "platform/native_text.h"
+#include "storage/ByteOrder.h"
 #include "storage/SmallFile.h"
 
 namespace shell {
@@ -77,6 +78,14 @@ std::u16string ToText(std::string_view utf8) {
     std::u16string text;
     platform::FromUtf8(utf8, text);  // the whole file was checked to be UTF-8
     return text;
+}
+
+// Appends the bytes of `value`, least significant first, as the registry keeps them.
+template <typename T>
+void AppendLittleEndian(RegistryBytes& bytes, T value) {
+    std::uint8_t stored[sizeof(T)] = {};
+    storage::StoreLittleEndian(stored, value);
+    bytes.insert(bytes.end(), std::begin(stored), std::end(stored));
 }
 
 void SetProblem(std::string* problem, std::string text) {
@@ -200,12 +209,10 @@ class RegistryFileParser {
                 return Fail("text after the closing quote");
             }
             // The registry keeps a text as UTF-16LE with its terminating zero character.
+            text.push_back(u'\0');
             for (const char16_t unit : text) {
-                bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-                bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+                AppendLittleEndian(bytes, static_cast<std::uint16_t>(unit));
             }
-            bytes.push_back(0);
-            bytes.push_back(0);
             return true;
         }
         if (data.starts_with("dword:")) {
@@ -213,9 +220,7 @@ class RegistryFileParser {
             if (!value) {
                 return Fail("a dword needs 1 to 8 hexadecimal digits");
             }
-            for (int shift = 0; shift < 32; shift += 8) {
-                bytes.push_back(static_cast<std::uint8_t>(*value >> shift));
-            }
+            AppendLittleEndian(bytes, *value);
             return true;
         }
         if (data.starts_with("hex:")) {

@@ -1,0 +1,33 @@
+// Reading the records of a framed journal, newest first: the one reader of the journal's
+// check and of its replay, so that both walk the very same bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+#include "recovery/JournalRecord.h"
+#include "storage/File32.h"
+
+namespace recovery {
+
+class JournalReader {
+  public:
+    explicit JournalReader(storage::XeFileBase& journal) : journal_(journal) {}
+
+    // Where the payload ends, before the CRC and the marker (Unreadable, NoTrailer).
+    std::variant<std::uint64_t, JournalFault> PayloadEnd();
+
+    // The record whose length field ends at `end`: its bounds, type and, for a known
+    // type, its name, after which the journal stands at the record's data. Faults:
+    // Unreadable, BrokenChain, NameOutsideRecord.
+    std::variant<JournalRecord, JournalFault> RecordEndingAt(std::uint64_t end);
+
+  private:
+    storage::XeFileBase& journal_;
+};
+
+// The next 8 bytes of the journal, from where it stands, as an unsigned integer.
+std::optional<std::uint64_t> ReadJournalInt64(storage::XeFileBase& journal);
+
+}  // namespace recovery
