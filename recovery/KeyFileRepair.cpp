@@ -167,7 +167,7 @@ std::optional<RepairFailure> RepairKeyFile(const std::u16string& project, const 
     }
     // Success must mean a whole key file; extra bytes of a longer file stay as they are.
     const KeyFileBytes bytes = EncodeKeyFile(*guid, next.number);
-    if (keyFile.Seek(0, 0) != 0 || !keyFile.Write(bytes.data(), bytes.size())) {
+    if (!storage::SeekTo(keyFile, 0) || !keyFile.Write(bytes.data(), bytes.size())) {
         return CannotAccess(path);
     }
     return std::nullopt;
@@ -220,7 +220,7 @@ NextNumber NextNumberFromIndex(const std::u16string& indexPath) {
     // The value is taken from the end whatever the size; a read that fails leaves it
     // unknown, and an unknown number must not reach a key file.
     std::array<std::uint8_t, 4> raw{};
-    if (index.Seek(-static_cast<std::int64_t>(kLastNumberFromEnd), 2) !=
+    if (index.Seek(-static_cast<std::int64_t>(kLastNumberFromEnd), storage::kSeekFromEnd) !=
             size - kLastNumberFromEnd ||
         index.Read(raw.data(), raw.size()) != 4) {
         return {msg::kCannotAccess};

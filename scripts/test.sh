@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets everything up, builds and runs every test; --sanitize does it under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, --release in an optimised build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

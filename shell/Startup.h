@@ -1,6 +1,10 @@
 // The start of a dialog program up to its first window: find the program's folder,
 // choose the language, load and install that language's library, check its version
 // and set the locale. Console runs stop here; the dialogs follow in the programs.
+//
+// Failure, here and in the rest of the shell: results. A start-up that cannot go on
+// says so in its StartupResult; a setting that cannot be read falls back to its
+// default; a settings or library file that is malformed counts as missing.
 #pragma once
 
 #include <string>

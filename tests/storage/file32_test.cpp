@@ -309,6 +309,40 @@ TEST_F(File32Test, ShareModesKeepOtherOpenersOut) {
     }
 }
 
+TEST_F(File32Test, ValuesNoCallerPassesFailTheOpen) {
+    WriteBytes(path_, "abc");
+    struct Case {
+        const char* name;
+        std::uint32_t share;
+        std::uint32_t disposition;
+    };
+    const Case cases[] = {
+        {"others may read and write", 3, kOpenExisting},
+        {"create always", kShareNone, 2},
+        {"no disposition", kShareNone, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XeFile32 file;
+        EXPECT_FALSE(file.Open(ToU16(path_), kReadWrite, c.share, c.disposition, kAttributeNormal));
+        ExpectClosed(file);
+    }
+    EXPECT_EQ(ReadBytes(path_), "abc");
+}
+
+TEST_F(File32Test, NamedModesOpenAsTheirValuesDo) {
+    WriteBytes(path_, "abc");
+    XeFile32 file;
+    ASSERT_TRUE(file.Open(ToU16(path_), platform::kUpdateExclusive));
+    EXPECT_EQ(file.GetAccess(), kReadWrite);
+    XeFile32 other;
+    EXPECT_FALSE(other.Open(ToU16(path_), platform::kReadShared)) << "held without sharing";
+    file.Close();
+    ASSERT_TRUE(other.Open(ToU16(path_), platform::kReadShared));
+    EXPECT_EQ(other.GetAccess(), kGenericRead);
+    EXPECT_FALSE(other.Write("x", 1)) << "opened for reading only";
+}
+
 TEST_F(File32Test, FolderIsHeldOpenAsALock) {
     const fs::path folder = temp_.Path() / ".own";
     fs::create_directory(folder);

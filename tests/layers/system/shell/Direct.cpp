@@ -1,0 +1,2 @@
+// Shell code that calls the operating system itself.
+#include <unistd.h>
