@@ -14,9 +14,15 @@ inline constexpr int kFileAccess = 169;        // 251, the file
 inline constexpr int kNoOwnerFolder = 551;     // 257, owner folder
 inline constexpr int kOwnerLocked = 566;       // 257, owner folder
 inline constexpr int kListing = 573;           // 251, a folder that could not be listed whole
+inline constexpr int kUnusableRecord = 543;    // 250 or 251, an interrupted run's record
+inline constexpr int kInterruptedRun = 547;    // 251, that record: the run could not be ended
+inline constexpr int kRecordWrite = 576;       // 251, the record of this run
 inline constexpr int kBackupRename = 587;      // 258, T, backup
 inline constexpr int kBackupCopy = 591;        // 251, backup, T
 inline constexpr int kOpenTable = 596;         // 251, T
+inline constexpr int kTableFlush = 599;        // 251, T
+inline constexpr int kStageChange = 684;       // 258, the record, its renaming-stage name
+inline constexpr int kSyncFolder = 687;        // 251, a folder whose entries could not be flushed
 inline constexpr int kTableRename = 691;       // 258, T, new name
 inline constexpr int kIndexRename = 698;       // 258, I, new name
 

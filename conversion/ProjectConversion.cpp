@@ -1,5 +1,8 @@
 #include "conversion/ProjectConversion.h"
 
+#include <set>
+#include <variant>
+
 #include "conversion/ConverterError.h"
 #include "conversion/ErrorLines.h"
 #include "conversion/RecordTable.h"
@@ -14,6 +17,7 @@ namespace conversion {
 namespace msg = storage::msg;
 
 using storage::CheckTreeWritable;
+using storage::GetPathFolder;
 using storage::GetPathKind;
 using storage::JoinPath;
 using storage::kConversionBackupSuffix;
@@ -35,10 +39,28 @@ bool IsFile(const std::u16string& path) {
     return GetPathKind(path) == PathFile;
 }
 
+std::u16string BackupOf(const std::u16string& table) {
+    return WithSuffix(table, kConversionBackupSuffix);
+}
+
+// The folders that hold the paths, each once.
+std::set<std::u16string> FoldersOf(const NameList& paths, bool recordTablesOnly) {
+    std::set<std::u16string> folders;
+    for (const std::u16string& path : paths) {
+        if (!recordTablesOnly || IsRecordTable(path)) {
+            folders.insert(GetPathFolder(path, true));
+        }
+    }
+    return folders;
+}
+
 }  // namespace
 
 ProjectConversion::ProjectConversion(VermutaRun& log, std::u16string project)
-    : log_(log), project_(std::move(project)), ownerFolder_(OwnerFolderOf(project_)) {}
+    : log_(log),
+      project_(std::move(project)),
+      ownerFolder_(OwnerFolderOf(project_)),
+      marker_(JoinPath(project_, kVersion4Marker)) {}
 
 ProjectConversion::Store ProjectConversion::CheckProjectFolder() {
     if (GetPathKind(project_) != PathFolder) {
@@ -47,11 +69,15 @@ ProjectConversion::Store ProjectConversion::CheckProjectFolder() {
     if (IsFile(JoinPath(project_, kVersion5Marker))) {
         return Store::Version5;
     }
-    const std::u16string marker = JoinPath(project_, kVersion4Marker);
-    if (!IsFile(marker)) {
-        RaiseErrorAt(line::kNoVersion4Marker, msg::kNotProject, &marker);
+    if (!IsFile(marker_)) {
+        RaiseErrorAt(line::kNoVersion4Marker, msg::kNotProject, &marker_);
     }
     return Store::Version4;
+}
+
+bool ProjectConversion::WasInterrupted() const {
+    return GetPathKind(ConversionRecordPath(project_, ConversionStage::Patching)) != PathMissing ||
+           GetPathKind(ConversionRecordPath(project_, ConversionStage::Renaming)) != PathMissing;
 }
 
 void ProjectConversion::LogStart() {
@@ -75,6 +101,29 @@ void ProjectConversion::TakeOwnerLock() {
     }
 }
 
+void ProjectConversion::FinishInterruptedRun() {
+    const auto found = ReadConversionRecord(project_);
+    if (std::holds_alternative<std::monostate>(found)) {
+        return;
+    }
+    if (const RecordProblem* problem = std::get_if<RecordProblem>(&found)) {
+        RaiseErrorAt(line::kUnusableRecord, problem->message, &problem->path);
+    }
+    const ConversionRecord& record = std::get<ConversionRecord>(found);
+    // The marker's rename is the commit: after it, the run is completed, before it, undone.
+    const bool committed = record.stage == ConversionStage::Renaming &&
+                           IsFile(JoinPath(project_, kVersion5Marker)) &&
+                           GetPathKind(marker_) == PathMissing;
+    const bool ended = committed ? Complete(record.files)
+                                 : RollBack(record.files, RenamesFound(record.stage, record.files));
+    if (!ended || !RemoveRecord(record.stage)) {
+        // The record stays, so that the next run tries again.
+        const std::u16string path = ConversionRecordPath(project_, record.stage);
+        RaiseErrorAt(line::kInterruptedRun, msg::kCannotAccess, &path);
+    }
+    log_.AppendLogMessage(committed ? msg::kInterruptedCompleted : msg::kInterruptedUndone);
+}
+
 void ProjectConversion::CollectFiles() {
     const std::u16string broken = CollectStoreFiles(project_, files_);
     if (!broken.empty()) {
@@ -83,8 +132,16 @@ void ProjectConversion::CollectFiles() {
         files_ = {};
         RaiseErrorAt(line::kListing, msg::kCannotAccess, &broken);
     }
-    tableRenamed_.assign(files_.tables.size(), false);
-    indexRenamed_.assign(files_.indexes.size(), false);
+    renamed_.tables.assign(files_.tables.size(), false);
+    renamed_.indexes.assign(files_.indexes.size(), false);
+}
+
+void ProjectConversion::BeginTransaction() {
+    stage_ = ConversionStage::Patching;
+    if (!WriteConversionRecord(project_, files_)) {
+        const std::u16string path = ConversionRecordPath(project_, ConversionStage::Patching);
+        RaiseErrorAt(line::kRecordWrite, msg::kCannotAccess, &path);
+    }
 }
 
 void ProjectConversion::PatchRecordTables() {
@@ -96,7 +153,7 @@ void ProjectConversion::PatchRecordTables() {
 }
 
 void ProjectConversion::PatchRecordTable(const std::u16string& table) {
-    const std::u16string backup = WithSuffix(table, kConversionBackupSuffix);
+    const std::u16string backup = BackupOf(table);
     if (!platform::MoveFile(table, backup)) {
         RaiseErrorAt(line::kBackupRename, msg::kRenameFailed, &table, &backup);
     }
@@ -108,20 +165,41 @@ void ProjectConversion::PatchRecordTable(const std::u16string& table) {
         RaiseErrorAt(line::kOpenTable, msg::kCannotAccess, &table);
     }
     conversion::PatchRecordTable(table, *openTable_, WithSuffix(table, kIndexSuffix));
+    if (!openTable_->Flush()) {
+        RaiseErrorAt(line::kTableFlush, msg::kCannotAccess, &table);
+    }
     openTable_.reset();
 }
 
+void ProjectConversion::BeginRenaming() {
+    // A record at the renaming stage promises that every record table is patched and
+    // every backup in place; that must hold on the disk before the record says so.
+    SyncFoldersOf(files_.tables, true);
+    const std::u16string patching = ConversionRecordPath(project_, ConversionStage::Patching);
+    const std::u16string renaming = ConversionRecordPath(project_, ConversionStage::Renaming);
+    if (!platform::MoveFile(patching, renaming)) {
+        RaiseErrorAt(line::kStageChange, msg::kRenameFailed, &patching, &renaming);
+    }
+    stage_ = ConversionStage::Renaming;
+    if (!platform::SyncFolder(ownerFolder_)) {
+        RaiseErrorAt(line::kSyncFolder, msg::kCannotAccess, &ownerFolder_);
+    }
+}
+
 void ProjectConversion::RenameTables() {
-    RenameAll(files_.tables, kTable5Suffix, line::kTableRename, tableRenamed_);
+    RenameAll(files_.tables, kTable5Suffix, line::kTableRename, renamed_.tables);
 }
 
 void ProjectConversion::RenameIndexes() {
-    RenameAll(files_.indexes, kIndex5Suffix, line::kIndexRename, indexRenamed_);
+    RenameAll(files_.indexes, kIndex5Suffix, line::kIndexRename, renamed_.indexes);
 }
 
 void ProjectConversion::RenameAll(const NameList& paths, std::u16string_view suffix, int line,
                                   std::vector<bool>& renamed) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (paths[i] == marker_) {
+            continue;  // renamed last, by the commit
+        }
         const std::u16string target = WithSuffix(paths[i], suffix);
         if (!platform::MoveFile(paths[i], target)) {
             RaiseErrorAt(line, msg::kRenameFailed, &paths[i], &target);
@@ -131,57 +209,143 @@ void ProjectConversion::RenameAll(const NameList& paths, std::u16string_view suf
 }
 
 void ProjectConversion::Commit() {
-    for (const std::u16string& table : files_.tables) {
-        const std::u16string backup = WithSuffix(table, kConversionBackupSuffix);
-        // Any entry that may be there is tried: a backup left behind would stay for good.
-        if (IsRecordTable(table) && GetPathKind(backup) != PathMissing &&
-            !platform::DeleteFile(backup)) {
-            // The conversion stands; the user learns which leftover to remove.
-            log_.AppendLogMessage(msg::kCannotAccess);
-            log_.AppendLogLine(backup);
+    SyncFoldersOf(files_.tables, false);
+    SyncFoldersOf(files_.indexes, false);
+    const std::u16string converted = JoinPath(project_, kVersion5Marker);
+    if (!platform::MoveFile(marker_, converted)) {
+        RaiseErrorAt(line::kTableRename, msg::kRenameFailed, &marker_, &converted);
+    }
+    for (std::size_t i = 0; i < files_.tables.size(); ++i) {
+        renamed_.tables[i] = renamed_.tables[i] || files_.tables[i] == marker_;
+    }
+    if (!platform::SyncFolder(project_)) {
+        RaiseErrorAt(line::kSyncFolder, msg::kCannotAccess, &project_);
+    }
+}
+
+void ProjectConversion::SyncFoldersOf(const NameList& paths, bool recordTablesOnly) {
+    for (const std::u16string& folder : FoldersOf(paths, recordTablesOnly)) {
+        if (!platform::SyncFolder(folder)) {
+            RaiseErrorAt(line::kSyncFolder, msg::kCannotAccess, &folder);
         }
+    }
+}
+
+void ProjectConversion::Finish() {
+    // The conversion stands whatever fails here; the user learns which leftover stays,
+    // and the record stays with it, so that the next run removes it.
+    if (Complete(files_)) {
+        RemoveRecord(ConversionStage::Renaming);
     }
     ReleaseOwnerLock();
 }
 
 void ProjectConversion::Undo() {
     openTable_.reset();
-    RenameAllBack(files_.indexes, kIndex5Suffix, indexRenamed_);
-    RenameAllBack(files_.tables, kTable5Suffix, tableRenamed_);
-    RestoreFromBackups();
+    // Without a record of its own the run changed nothing.
+    if (stage_ && RollBack(files_, renamed_)) {
+        RemoveRecord(*stage_);
+    }
     ReleaseOwnerLock();
-}
-
-void ProjectConversion::RenameAllBack(const NameList& paths, std::u16string_view suffix,
-                                      const std::vector<bool>& renamed) {
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (renamed[i]) {
-            MoveBack(WithSuffix(paths[i], suffix), paths[i]);
-        }
-    }
-}
-
-void ProjectConversion::RestoreFromBackups() {
-    for (const std::u16string& table : files_.tables) {
-        const std::u16string backup = WithSuffix(table, kConversionBackupSuffix);
-        if (IsRecordTable(table) && IsFile(backup)) {
-            // The table is the patched copy, or missing when the copy failed.
-            platform::DeleteFile(table);
-            MoveBack(backup, table);
-        }
-    }
-}
-
-void ProjectConversion::MoveBack(const std::u16string& from, const std::u16string& to) {
-    if (!platform::MoveFile(from, to)) {
-        // The undo goes on; the user learns which file kept its new state.
-        log_.AppendLogMessage(msg::kCannotAccess);
-        log_.AppendLogLine(from);
-    }
 }
 
 void ProjectConversion::ReleaseOwnerLock() {
     ownerLock_.Release();
+}
+
+ProjectConversion::Renames ProjectConversion::RenamesFound(ConversionStage stage,
+                                                           const StoreFiles& files) const {
+    Renames renames;
+    auto find = [stage](const NameList& paths, std::u16string_view suffix) {
+        std::vector<bool> renamed;
+        for (const std::u16string& path : paths) {
+            renamed.push_back(stage == ConversionStage::Renaming &&
+                              IsFile(WithSuffix(path, suffix)) && GetPathKind(path) == PathMissing);
+        }
+        return renamed;
+    };
+    renames.tables = find(files.tables, kTable5Suffix);
+    renames.indexes = find(files.indexes, kIndex5Suffix);
+    return renames;
+}
+
+bool ProjectConversion::RollBack(const StoreFiles& files, const Renames& renames) {
+    bool whole = true;
+    for (std::size_t i = 0; i < files.indexes.size(); ++i) {
+        if (renames.indexes[i]) {
+            whole =
+                MoveBack(WithSuffix(files.indexes[i], kIndex5Suffix), files.indexes[i]) && whole;
+        }
+    }
+    for (std::size_t i = 0; i < files.tables.size(); ++i) {
+        if (renames.tables[i]) {
+            whole = MoveBack(WithSuffix(files.tables[i], kTable5Suffix), files.tables[i]) && whole;
+        }
+    }
+    for (const std::u16string& table : files.tables) {
+        const std::u16string backup = BackupOf(table);
+        // The table is the patched copy, or a part of it, or missing when the copy failed;
+        // the backup takes its place in one step, so the table is never lost between.
+        if (IsRecordTable(table) && IsFile(backup) && !platform::ReplaceFile(backup, table)) {
+            LogFailure(backup);
+            whole = false;
+        }
+    }
+    return SyncFolders(files, false) && whole;
+}
+
+bool ProjectConversion::Complete(const StoreFiles& files) {
+    bool whole = true;
+    for (const std::u16string& table : files.tables) {
+        const std::u16string backup = BackupOf(table);
+        // Any entry that may be there is tried: a backup left behind would stay for good.
+        if (IsRecordTable(table) && GetPathKind(backup) != PathMissing &&
+            !platform::DeleteFile(backup)) {
+            LogFailure(backup);
+            whole = false;
+        }
+    }
+    return SyncFolders(files, true) && whole;
+}
+
+bool ProjectConversion::MoveBack(const std::u16string& from, const std::u16string& to) {
+    if (!platform::MoveFile(from, to)) {
+        // The undo goes on; the user learns which file kept its new state.
+        LogFailure(from);
+        return false;
+    }
+    return true;
+}
+
+bool ProjectConversion::SyncFolders(const StoreFiles& files, bool recordTablesOnly) {
+    std::set<std::u16string> folders = FoldersOf(files.tables, recordTablesOnly);
+    if (!recordTablesOnly) {
+        folders.merge(FoldersOf(files.indexes, false));
+    }
+    bool synced = true;
+    for (const std::u16string& folder : folders) {
+        if (!platform::SyncFolder(folder)) {
+            LogFailure(folder);
+            synced = false;
+        }
+    }
+    return synced;
+}
+
+bool ProjectConversion::RemoveRecord(ConversionStage stage) {
+    const std::u16string record = ConversionRecordPath(project_, stage);
+    // A record whose writing failed at its creation is not there.
+    const bool deleted = GetPathKind(record) == PathMissing || platform::DeleteFile(record);
+    if (!deleted || !platform::SyncFolder(ownerFolder_)) {
+        LogFailure(record);
+        return false;
+    }
+    return true;
+}
+
+void ProjectConversion::LogFailure(const std::u16string& path) {
+    log_.AppendLogMessage(msg::kCannotAccess);
+    log_.AppendLogLine(path);
 }
 
 }  // namespace conversion

@@ -1,11 +1,14 @@
 // The state and the steps of one conversion; VermutaRun::ConvertProject runs them in
-// order and undoes them on failure.
+// order and undoes them on failure. How a run that was killed, or cut by a power loss,
+// is finished or undone by the next one is told in VermutaRun.h.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "conversion/ConversionRecord.h"
 #include "conversion/StoreFiles.h"
 #include "storage/File32.h"
 #include "storage/OwnerLock.h"
@@ -23,39 +26,72 @@ class ProjectConversion {
     // Each step raises CXeMiscException when it fails.
     // Which store the project folder holds; a folder that holds neither fails.
     Store CheckProjectFolder();
+    // Whether an earlier run left its record, so that it was interrupted.
+    bool WasInterrupted() const;
     void LogStart();
     void CheckTreeIsWritable();
     void TakeOwnerLock();
+    // Completes the interrupted run when it had committed, undoes it otherwise, and
+    // logs which. Nothing to do when no run was interrupted.
+    void FinishInterruptedRun();
     void CollectFiles();
+    // Writes the record of what the run will change, before it changes anything.
+    void BeginTransaction();
     void PatchRecordTables();  // phase A
-    void RenameTables();       // phase B
-    void RenameIndexes();      // phase C
-
-    // After success: deletes the backups and releases the lock.
+    // Makes phase A survive a power loss, then moves the record to the renaming stage.
+    void BeginRenaming();
+    void RenameTables();   // phase B, every table but the version-4 marker
+    void RenameIndexes();  // phase C
+    // Makes the renames survive a power loss, then renames the marker: from this rename
+    // on the project is converted.
     void Commit();
-    // After a failure: brings every file the run touched back to its state before the run.
+
+    // After the commit: deletes the backups and the record, releases the lock. What
+    // cannot be deleted is logged and left for the next run.
+    void Finish();
+    // After a failure: brings every file the run touched back to its state before the
+    // run, removes its record when that succeeded, and releases the lock.
     void Undo();
+    // Releases the lock of a run that had nothing to do.
+    void ReleaseOwnerLock();
 
   private:
+    // Which renames of phases B and C a run made, path by path: only those are taken back.
+    struct Renames {
+        std::vector<bool> tables;
+        std::vector<bool> indexes;
+    };
+
     void PatchRecordTable(const std::u16string& table);
-    // Gives each path its version-5 suffix, noting which renames this run made.
+    // Gives each path but the marker its version-5 suffix, noting each rename.
     void RenameAll(const storage::NameList& paths, std::u16string_view suffix, int line,
                    std::vector<bool>& renamed);
-    // Takes back the renames this run made.
-    void RenameAllBack(const storage::NameList& paths, std::u16string_view suffix,
-                       const std::vector<bool>& renamed);
-    void RestoreFromBackups();
-    void MoveBack(const std::u16string& from, const std::u16string& to);
-    void ReleaseOwnerLock();
+    // Flushes the entries of the folders that hold `paths`; raises when it cannot.
+    void SyncFoldersOf(const storage::NameList& paths, bool recordTablesOnly);
+
+    // The two ways to end a transaction, from its record and the files as they are; both
+    // log every step that fails, go on with the next, and tell whether all succeeded.
+    bool RollBack(const StoreFiles& files, const Renames& renames);
+    bool Complete(const StoreFiles& files);
+    // The renames an interrupted run made, read off the files: a version-5 name whose
+    // version-4 name is free was given by the run, since a file that stood under a
+    // version-5 name before blocked the run's rename and kept its own name.
+    Renames RenamesFound(ConversionStage stage, const StoreFiles& files) const;
+    bool MoveBack(const std::u16string& from, const std::u16string& to);
+    bool SyncFolders(const StoreFiles& files, bool recordTablesOnly);
+    // Deletes the record and flushes the owner folder; logs a failure.
+    bool RemoveRecord(ConversionStage stage);
+    void LogFailure(const std::u16string& path);
 
     VermutaRun& log_;
     const std::u16string project_;
     const std::u16string ownerFolder_;
+    const std::u16string marker_;
     storage::OwnerLock ownerLock_;
     StoreFiles files_;
-    // Which renames of phases B and C this run made: only those are taken back.
-    std::vector<bool> tableRenamed_;
-    std::vector<bool> indexRenamed_;
+    Renames renamed_;
+    // The stage of this run's record, once the run has begun to write it.
+    std::optional<ConversionStage> stage_;
     std::unique_ptr<storage::XeFile32> openTable_;
 };
 

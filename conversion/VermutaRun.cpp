@@ -35,7 +35,9 @@ void VermutaRun::AppendLogMessage(unsigned number) {
 int VermutaRun::ConvertProject(const std::u16string& path) {
     ProjectConversion conversion(*this, path);
     try {
-        if (conversion.CheckProjectFolder() == ProjectConversion::Store::Version5) {
+        const ProjectConversion::Store store = conversion.CheckProjectFolder();
+        const bool interrupted = conversion.WasInterrupted();
+        if (store == ProjectConversion::Store::Version5 && !interrupted) {
             // Converted already: nothing to do and nothing touched, which is a success.
             AppendLogLine(FormatMessageText(msg::kAlreadyConverted, path));
             return 1;
@@ -43,10 +45,20 @@ int VermutaRun::ConvertProject(const std::u16string& path) {
         conversion.LogStart();
         conversion.CheckTreeIsWritable();
         conversion.TakeOwnerLock();
+        conversion.FinishInterruptedRun();
+        if (store == ProjectConversion::Store::Version5) {
+            // The interrupted run had converted the project; it is finished now.
+            conversion.ReleaseOwnerLock();
+            AppendLogLine(FormatMessageText(msg::kAlreadyConverted, path));
+            return 1;
+        }
         conversion.CollectFiles();
+        conversion.BeginTransaction();
         conversion.PatchRecordTables();
+        conversion.BeginRenaming();
         conversion.RenameTables();
         conversion.RenameIndexes();
+        conversion.Commit();
     } catch (const CException& error) {
         AppendLogLine(LoggedText(error));
         conversion.Undo();
@@ -56,7 +68,7 @@ int VermutaRun::ConvertProject(const std::u16string& path) {
         conversion.Undo();
         throw;
     }
-    conversion.Commit();
+    conversion.Finish();
     return 1;
 }
 

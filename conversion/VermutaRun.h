@@ -5,6 +5,25 @@
 // run catches at its top: it logs the error's text, undoes every change and returns 0.
 // Any other exception (a missing language text, no memory) is undone too and leaves the
 // run as it is.
+//
+// A run killed at any instant, or cut by a power loss, is one transaction too:
+// - Before its first change the run writes the list of the tables and indexes it will
+//   change to P/.own/Vermuta.patching and flushes it (ConversionRecord.h). A kill before
+//   that leaves nothing, or a record cut short, which the next run removes.
+// - Phase A: each record table T moves to its backup X.vhod, a copy takes T's name, is
+//   patched and flushed. The original stays whole in X.vhod throughout.
+// - With phase A flushed (tables and their folders), the record is renamed to
+//   Vermuta.renaming and the owner folder flushed; then phases B and C rename every table
+//   but the marker 0.vhtb, and every index.
+// - With all of that flushed, the marker is renamed to 0.vhpt and P flushed: that rename
+//   is the commit. After it the backups and the record are deleted, their folders
+//   flushed, and only then is success reported.
+// The next run of Vermuta finds the record before it does anything else (after the checks
+// and the lock): when the marker has been renamed it completes the run (deletes what is
+// left of the backups and the record, logs message 306); otherwise it undoes it (every
+// rename the record's stage and the files show the run made is taken back, each backup
+// takes its table's place in one step, logs 307), and then converts as usual. Until the
+// commit the project is a version-4 project to every program; Salvane leaves it alone.
 #pragma once
 
 #include <string>

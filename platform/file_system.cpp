@@ -211,6 +211,42 @@ bool MoveFile(const std::u16string& from, const std::u16string& to) {
     return moved;
 }
 
+bool ReplaceFile(const std::u16string& from, const std::u16string& to) {
+    std::string source;
+    std::string target;
+    struct stat info {};
+    struct stat existing {};
+    if (!Native(from, source) || !Native(to, target) || !LinkStat(source, info)) {
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return Fail(EISDIR);
+    }
+    int targetHold = -1;
+    if (sys::Lstat(target.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            return Fail(EISDIR);
+        }
+        if (!S_ISLNK(existing.st_mode) && IsReadOnlyMode(existing.st_mode)) {
+            return Fail(EACCES);
+        }
+        targetHold = HoldForChange(target, existing);
+        if (targetHold == -2) {
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        return FailErrno();
+    }
+    const int sourceHold = HoldForChange(source, info);
+    bool replaced = false;
+    if (sourceHold != -2) {
+        replaced = sys::Rename(source.c_str(), target.c_str()) == 0 || FailErrno();
+        Release(sourceHold);
+    }
+    Release(targetHold);
+    return replaced;
+}
+
 bool CopyFile(const std::u16string& from, const std::u16string& to, bool failIfExists) {
     std::string source;
     std::string target;
@@ -242,6 +278,20 @@ bool CanReadAndWrite(const std::u16string& path) {
 bool CreateFolder(const std::u16string& path) {
     std::string native;
     return Native(path, native) && (sys::Mkdir(native.c_str(), 0777) == 0 || FailErrno());
+}
+
+bool SyncFolder(const std::u16string& path) {
+    std::string native;
+    if (!Native(path, native)) {
+        return false;
+    }
+    const int fd = sys::Open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0);
+    if (fd < 0) {
+        return FailErrno();
+    }
+    const bool synced = sys::Fsync(fd) == 0 || FailErrno();
+    sys::Close(fd);
+    return synced;
 }
 
 bool RemoveFolder(const std::u16string& path) {

@@ -76,12 +76,20 @@ struct EntryInfo {
 std::optional<EntryInfo> GetEntryInfo(const std::u16string& path);
 
 bool DeleteFile(const std::u16string& path);
+// Renames without ever replacing: fails when `to` exists.
 bool MoveFile(const std::u16string& from, const std::u16string& to);
+// Renames a file over the file `to` in one step, so that `to` names the old file or the
+// new one at every instant, never none. Fails as a deletion of `to` would (a folder, a
+// read-only file, a file another opener holds).
+bool ReplaceFile(const std::u16string& from, const std::u16string& to);
 bool CopyFile(const std::u16string& from, const std::u16string& to, bool failIfExists);
 // The read-and-write access test: false for a read-only file.
 bool CanReadAndWrite(const std::u16string& path);
 bool CreateFolder(const std::u16string& path);
 bool RemoveFolder(const std::u16string& path);
+// Makes the folder's entries as they are now (creations, deletions, renames inside it)
+// survive a power loss.
+bool SyncFolder(const std::u16string& path);
 
 struct FolderEntry {
     std::u16string name;

@@ -161,6 +161,9 @@ int Rmdir(const char* path) {
 int RenameNoReplace(const char* from, const char* to) {
     return Make<Call::Rename>(-1, from, to);
 }
+int Rename(const char* from, const char* to) {
+    return Make<Call::Replace>(-1, from, to);
+}
 DIR* OpendirNoFollow(const char* path) {
     return Make<Call::OpenFolder>(static_cast<DIR*>(nullptr), path);
 }

@@ -36,6 +36,7 @@ ssize_t GetrandomDefault(void* buffer, size_t count, unsigned flags);
     X(MakeFolder, mkdir, "mkdir", int(const char*, mode_t), ::mkdir)                               \
     X(RemoveFolder, rmdir, "rmdir", int(const char*), ::rmdir)                                     \
     X(Rename, renameNoReplace, "renameat2", int(const char*, const char*), RenameNoReplaceDefault) \
+    X(Replace, rename, "rename", int(const char*, const char*), ::rename)                          \
     X(OpenFolder, opendirNoFollow, "opendir", DIR*(const char*), OpendirNoFollowDefault)           \
     X(ReadFolder, readdir, "readdir", struct dirent*(DIR*), ::readdir)                             \
     X(CloseFolder, closedir, "closedir", int(DIR*), ::closedir)                                    \
@@ -116,6 +117,8 @@ int Unlink(const char* path);
 int Mkdir(const char* path, mode_t mode);
 int Rmdir(const char* path);
 int RenameNoReplace(const char* from, const char* to);
+// Renames over an existing entry of the new name, in one step.
+int Rename(const char* from, const char* to);
 DIR* OpendirNoFollow(const char* path);
 // Returns null at the end (errno 0) and on failure (errno set).
 struct dirent* Readdir(DIR* folder);

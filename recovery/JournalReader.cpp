@@ -52,6 +52,14 @@ std::variant<std::uint64_t, JournalFault> JournalReader::PayloadEnd() {
     return size - storage::kCRCTrailerSize;
 }
 
+std::optional<std::uint16_t> JournalReader::StoredCRC(std::uint64_t payloadEnd) {
+    std::uint8_t stored[2] = {};
+    if (!ReadAt(journal_, payloadEnd, stored, sizeof stored)) {
+        return std::nullopt;
+    }
+    return LoadLittleEndian<std::uint16_t>(stored);
+}
+
 std::variant<JournalRecord, JournalFault> JournalReader::RecordEndingAt(std::uint64_t end) {
     if (end < kRecordLengthFieldSize) {
         return JournalFault::BrokenChain;

@@ -17,6 +17,8 @@ class JournalReader {
 
     // Where the payload ends, before the CRC and the marker (Unreadable, NoTrailer).
     std::variant<std::uint64_t, JournalFault> PayloadEnd();
+    // The CRC stored after a payload that ends at `payloadEnd`; nothing when unreadable.
+    std::optional<std::uint16_t> StoredCRC(std::uint64_t payloadEnd);
 
     // The record whose length field ends at `end`: its bounds, type and, for a known
     // type, its name, after which the journal stands at the record's data. Faults:

@@ -9,6 +9,7 @@
 #include "recovery/JournalCheck.h"
 #include "recovery/JournalReader.h"
 #include "recovery/ProjectEntry.h"
+#include "recovery/ReplayProgress.h"
 #include "recovery/SalvaneRun.h"
 #include "storage/MessageNumbers.h"
 #include "storage/ProjectLayout.h"
@@ -22,12 +23,15 @@ namespace msg = storage::msg;
 using storage::CFileException;
 using storage::CopyFileData;
 using storage::DeleteFolderTree;
+using storage::GetPathFileName;
+using storage::GetPathFolder;
 using storage::GetPathKind;
 using storage::JoinStoredName;
 using storage::kBackupSuffix;
 using storage::PathFile;
 using storage::PathFolder;
 using storage::PathKind;
+using storage::PathMissing;
 using storage::PathUnknown;
 using storage::XeCRCFileTmpl32;
 using storage::XeFile32;
@@ -104,34 +108,79 @@ bool PutBackBytes(XeFile32& file, XeFileBase& journal, std::uint64_t footer) {
            file.GetPosition() == static_cast<std::uint64_t>(distance) + saved;
 }
 
-// Undoes one record through the run's operation for its type.
-void UndoRecord(SalvaneRun& run, XeCRCFileTmpl32& journal, const JournalRecord& record,
-                const std::u16string& project) {
+// Whether a type-1 or type-3 record was undone already: its backup is back in its place.
+// Only the first record of a replay that goes on after an interruption may be so, when
+// the interruption came after its undo and before the mark moved past it.
+bool WasUndone(RecordType type, const std::u16string& x) {
+    const PathKind kind = type == RecordType::FolderReplaced ? PathFolder : PathFile;
+    return (type == RecordType::FolderReplaced || type == RecordType::FileReplaced) &&
+           GetPathKind(x + kBackupSuffix) == PathMissing && GetPathKind(x) == kind;
+}
+
+// Undoes one record through the run's operation for its type; returns the folder whose
+// entries it changed (a type-5 record flushes its file itself).
+std::optional<std::u16string> UndoRecord(SalvaneRun& run, XeCRCFileTmpl32& journal,
+                                         const JournalRecord& record, const std::u16string& project,
+                                         bool mayBeUndone) {
     const std::u16string x = JoinStoredName(project, record.name);
     const auto type = static_cast<RecordType>(record.type);
     const PathKind way = GetWayKind(project, record.name);
     if (way != PathFolder) {
         UndoOutOfReach(run, type, x, way);
-        return;
+        return std::nullopt;
     }
-    switch (type) {
-        case RecordType::FolderReplaced:
-            run.RestoreOldFolder(journal, x);
-            break;
-        case RecordType::FolderCreated:
-            run.RemoveFolder(journal, x);
-            break;
-        case RecordType::FileReplaced:
-            run.RestoreOldFile(journal, x);
-            break;
-        case RecordType::FileCreated:
-            run.RemoveFile(journal, x);
-            break;
-        case RecordType::BytesChanged:
-            // The reader left the journal at the record's data.
-            run.RestoreFileBytes(journal, record.footer, x);
-            break;
+    if (!(mayBeUndone && WasUndone(type, x))) {
+        switch (type) {
+            case RecordType::FolderReplaced:
+                run.RestoreOldFolder(journal, x);
+                break;
+            case RecordType::FolderCreated:
+                run.RemoveFolder(journal, x);
+                break;
+            case RecordType::FileReplaced:
+                run.RestoreOldFile(journal, x);
+                break;
+            case RecordType::FileCreated:
+                run.RemoveFile(journal, x);
+                break;
+            case RecordType::BytesChanged:
+                // The reader left the journal at the record's data.
+                run.RestoreFileBytes(journal, record.footer, x);
+                break;
+        }
     }
+    if (type == RecordType::BytesChanged) {
+        return std::nullopt;
+    }
+    return GetPathFolder(x, true);
+}
+
+// Where the replay of this journal starts: at the end of its payload, or where an
+// interrupted replay of the same journal stopped. A new mark is written in the first case.
+std::uint64_t StartReplay(SalvaneRun& run, XeCRCFileTmpl32& journal, JournalReader& reader,
+                          const std::u16string& project, std::uint64_t payloadEnd,
+                          ReplayProgress& progress, bool& resumed, bool& mayBeUndone) {
+    const std::optional<std::uint16_t> storedCRC = reader.StoredCRC(payloadEnd);
+    if (!storedCRC) {
+        FailJournal(run, msg::kCannotAccess, journal);
+    }
+    const JournalIdentity identity{GetPathFileName(journal.GetPath()),
+                                   payloadEnd + storage::kCRCTrailerSize, *storedCRC};
+    const auto found = ReadReplayMark(project);
+    if (const ReplayMarkProblem* problem = std::get_if<ReplayMarkProblem>(&found)) {
+        const std::u16string mark = ReplayMarkPath(project);
+        Fail(run, problem->message, mark, mark);
+    }
+    const ReplayMark* mark = std::get_if<ReplayMark>(&found);
+    resumed = mark != nullptr && mark->journal == identity && mark->end <= payloadEnd;
+    const std::uint64_t end = resumed ? mark->end : payloadEnd;
+    mayBeUndone = resumed && mark->lastMayBeUndone;
+    if (!progress.Begin(project, identity, end,
+                        resumed ? std::optional<ReplayMark>(*mark) : std::nullopt)) {
+        const std::u16string path = ReplayMarkPath(project);
+        Fail(run, msg::kCannotAccess, path, path);
+    }
+    return end;
 }
 
 }  // namespace
@@ -145,19 +194,48 @@ void SalvaneRun::ReplayJournal(XeCRCFileTmpl32& journal, const std::u16string& p
     if (const JournalFault* fault = std::get_if<JournalFault>(&payloadEnd)) {
         FailJournal(*this, MessageFor(*fault), journal);
     }
-    // The check has walked these very records, so a record that cannot be read now is
-    // a fault of the device.
-    for (std::uint64_t end = std::get<std::uint64_t>(payloadEnd); end != 0;) {
-        const auto read = reader.RecordEndingAt(end);
-        if (const JournalFault* fault = std::get_if<JournalFault>(&read)) {
-            FailJournal(*this, MessageFor(*fault), journal);
+    const std::uint64_t start = std::get<std::uint64_t>(payloadEnd);
+    if (start == 0) {
+        return;  // no records: nothing to undo, nothing to mark
+    }
+    ReplayProgress progress;
+    bool resumed = false;
+    bool mayBeUndone = false;
+    std::uint64_t end =
+        StartReplay(*this, journal, reader, project, start, progress, resumed, mayBeUndone);
+    // Whether the record at the mark has been undone, though perhaps not yet flushed.
+    bool undone = false;
+    try {
+        // The check has walked these very records, so a record that cannot be read now is
+        // a fault of the device.
+        while (end != 0) {
+            const auto read = reader.RecordEndingAt(end);
+            if (const JournalFault* fault = std::get_if<JournalFault>(&read)) {
+                FailJournal(*this, MessageFor(*fault), journal);
+            }
+            const JournalRecord& record = std::get<JournalRecord>(read);
+            if (!IsKnownRecordType(record.type)) {
+                Fail(*this, msg::kDamaged, project, project);
+            }
+            undone = false;
+            const std::optional<std::u16string> changed =
+                UndoRecord(*this, journal, record, project, mayBeUndone);
+            undone = true;
+            mayBeUndone = false;
+            // What the record changed must be on the disk before the mark moves past it.
+            if (changed && !platform::SyncFolder(*changed)) {
+                Fail(*this, msg::kCannotAccess, *changed, *changed);
+            }
+            if (!progress.Advance(record.start)) {
+                const std::u16string mark = ReplayMarkPath(project);
+                Fail(*this, msg::kCannotAccess, mark, mark);
+            }
+            undone = false;
+            end = record.start;
         }
-        const JournalRecord& record = std::get<JournalRecord>(read);
-        if (!IsKnownRecordType(record.type)) {
-            Fail(*this, msg::kDamaged, project, project);
-        }
-        UndoRecord(*this, journal, record, project);
-        end = record.start;
+    } catch (...) {
+        progress.Stop(!resumed && end == start && !undone, undone);
+        throw;
     }
 }
 
@@ -210,7 +288,8 @@ void SalvaneRun::RestoreFileBytes(XeCRCFileTmpl32& journal, std::uint64_t footer
     if (!file.Open(x, platform::kUpdateExclusive)) {
         Fail(*this, msg::kCannotAccess, x, x);
     }
-    if (!PutBackBytes(file, journal, footer)) {
+    // The bytes must be on the disk before the replay's mark moves past their record.
+    if (!PutBackBytes(file, journal, footer) || !file.Flush()) {
         Fail(*this, msg::kCannotAccess, x, x);  // the file closes on the way out
     }
     file.Close();

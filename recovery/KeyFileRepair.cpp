@@ -59,24 +59,51 @@ RepairFailure CannotAccess(std::u16string path) {
     return {msg::kCannotAccess, std::move(path)};
 }
 
+// A key file is rewritten by writing its new content into a file of this suffix beside
+// it, which then takes its place in one step: never is a key file half written.
+constexpr char16_t kNewKeyFileSuffix[] = u".new";
+
+// Gives the key file at `path` the content `bytes`, flushed before it counts.
+bool ReplaceKeyFile(const std::u16string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::u16string fresh = path + kNewKeyFileSuffix;
+    XeFile32 file;
+    if (!file.Open(fresh, platform::kCreateExclusive)) {
+        return false;
+    }
+    const bool written = file.Write(bytes.data(), bytes.size()) && file.Flush();
+    file.Close();
+    if (!written || !platform::ReplaceFile(fresh, path)) {
+        platform::DeleteFile(fresh);
+        return false;
+    }
+    return true;
+}
+
 // The key names, each with the names of its files in P/.own. The suffix ".k" matches
 // without regard to case, as it did where the project was made; on a file system that
 // tells case apart one key may thus have two files, "<key>.k" and "<key>.K".
 using KeyFiles = std::map<std::u16string, std::vector<std::u16string>>;
 
-// The key names of the files P/.own/*.k. A missing owner folder holds none.
+// The key names of the files P/.own/*.k. A missing owner folder holds none. New key
+// files that an interrupted repair left behind are removed on the way.
 std::optional<RepairFailure> CollectKeyNames(KeyFiles& keyNames, const std::u16string& project) {
     const std::u16string owner = OwnerFolderOf(project);
     NameList folders;
     NameList files;
-    std::u16string mask = u"*";
-    mask.append(kKeySuffix);
-    if (ListWhole(owner, mask, folders, files) == Listing::Broken) {
+    if (ListWhole(owner, u"*", folders, files) == Listing::Broken) {
         return CannotAccess(owner);
     }
+    std::u16string newKeyFile(kKeySuffix);
+    newKeyFile.append(kNewKeyFileSuffix);
     const std::size_t suffixLength = std::char_traits<char16_t>::length(kKeySuffix);
     for (std::u16string& name : files) {
-        keyNames[name.substr(0, name.size() - suffixLength)].push_back(std::move(name));
+        if (EndsWithNoCase(name, newKeyFile)) {
+            if (!platform::DeleteFile(JoinPath(owner, name))) {
+                return CannotAccess(JoinPath(owner, name));
+            }
+        } else if (EndsWithNoCase(name, kKeySuffix)) {
+            keyNames[name.substr(0, name.size() - suffixLength)].push_back(std::move(name));
+        }
     }
     return std::nullopt;
 }
@@ -166,8 +193,18 @@ std::optional<RepairFailure> RepairKeyFile(const std::u16string& project, const 
         return CannotAccess(path);
     }
     // Success must mean a whole key file; extra bytes of a longer file stay as they are.
-    const KeyFileBytes bytes = EncodeKeyFile(*guid, next.number);
-    if (!storage::SeekTo(keyFile, 0) || !keyFile.Write(bytes.data(), bytes.size())) {
+    const KeyFileBytes encoded = EncodeKeyFile(*guid, next.number);
+    std::vector<std::uint8_t> bytes(encoded.begin(), encoded.end());
+    if (size > kKeyFileSize) {
+        bytes.resize(size);
+        if (!storage::SeekTo(keyFile, kKeyFileSize) ||
+            !storage::ReadExactly(keyFile, bytes.data() + kKeyFileSize, size - kKeyFileSize)) {
+            return CannotAccess(path);
+        }
+    }
+    // The key file is let go first: held, it could not be replaced.
+    keyFile.Close();
+    if (!ReplaceKeyFile(path, bytes)) {
         return CannotAccess(path);
     }
     return std::nullopt;
@@ -248,6 +285,11 @@ std::optional<RepairFailure> RepairKeyFiles(const std::u16string& project) {
                 RepairKeyFile(project, key, ExistingKeyFile(keyNames, project, key))) {
             return failure;
         }
+    }
+    // The deletions and replacements count once the owner folder's entries are flushed.
+    const std::u16string owner = OwnerFolderOf(project);
+    if (storage::GetPathKind(owner) == storage::PathFolder && !platform::SyncFolder(owner)) {
+        return CannotAccess(owner);
     }
     return std::nullopt;
 }

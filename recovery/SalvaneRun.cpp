@@ -2,10 +2,13 @@
 // key-file repair, stopping at the first failure.
 #include "recovery/SalvaneRun.h"
 
+#include <algorithm>
 #include <optional>
+#include <variant>
 
 #include "platform/files.h"
 #include "recovery/KeyFileRepair.h"
+#include "recovery/ReplayProgress.h"
 #include "storage/MessageNumbers.h"
 #include "storage/MessageText.h"
 #include "storage/OwnerLock.h"
@@ -41,13 +44,21 @@ using storage::XeCRCFileTmpl32;
 
 namespace {
 
-// The journals of P in listing order; nothing when P/.rcv could not be listed whole.
+// The journals of P in listing order, except that a journal whose replay was under way
+// when a run was interrupted comes first, as it did in that run; nothing when P/.rcv could
+// not be listed whole.
 std::optional<NameList> ListJournalFiles(const std::u16string& project) {
     const std::u16string folder = JoinPath(project, kJournalFolder);
     NameList folders;
     NameList names;
     if (!ListFolder(folders, names, JoinPath(folder, kJournalMask))) {
         return std::nullopt;
+    }
+    const auto mark = ReadReplayMark(project);
+    if (const ReplayMark* underWay = std::get_if<ReplayMark>(&mark)) {
+        std::stable_partition(names.begin(), names.end(), [&](const std::u16string& name) {
+            return name == underWay->journal.name;
+        });
     }
     NameList journals;
     for (const std::u16string& name : names) {
@@ -56,7 +67,26 @@ std::optional<NameList> ListJournalFiles(const std::u16string& project) {
     return journals;
 }
 
-// Removes every file and folder whose name ends in ".old" from the tree.
+// Deletes a journal that has been undone or emptied, and then its replay's mark, each
+// change flushed before the next: a mark without its journal is harmless, a journal
+// without its mark would be undone a second time. Returns the path that failed.
+std::optional<std::u16string> RemoveJournal(const std::u16string& project,
+                                            const std::u16string& journal) {
+    const std::u16string folder = JoinPath(project, kJournalFolder);
+    if (!platform::DeleteFile(journal)) {
+        return journal;
+    }
+    if (!platform::SyncFolder(folder)) {
+        return folder;
+    }
+    if (!RemoveReplayMark(project)) {
+        return ReplayMarkPath(project);
+    }
+    return std::nullopt;
+}
+
+// Removes every file and folder whose name ends in ".old" from the tree, and flushes each
+// folder it removed entries from.
 bool PurgeOldBackups(const std::u16string& folder, std::u16string& failingPath) {
     NameList folders;
     NameList files;
@@ -64,23 +94,35 @@ bool PurgeOldBackups(const std::u16string& folder, std::u16string& failingPath) 
         failingPath = folder;
         return false;
     }
+    bool removed = false;
     for (const std::u16string& name : files) {
         const std::u16string path = JoinPath(folder, name);
-        if (EndsWithNoCase(name, kBackupSuffix) && !platform::DeleteFile(path)) {
+        if (!EndsWithNoCase(name, kBackupSuffix)) {
+            continue;
+        }
+        if (!platform::DeleteFile(path)) {
             failingPath = path;
             return false;
         }
+        removed = true;
     }
     for (const std::u16string& name : folders) {
         const std::u16string path = JoinPath(folder, name);
-        if (EndsWithNoCase(name, kBackupSuffix)) {
-            if (!DeleteFolderTree(path)) {
-                failingPath = path;
+        if (!EndsWithNoCase(name, kBackupSuffix)) {
+            if (!PurgeOldBackups(path, failingPath)) {
                 return false;
             }
-        } else if (!PurgeOldBackups(path, failingPath)) {
+            continue;
+        }
+        if (!DeleteFolderTree(path)) {
+            failingPath = path;
             return false;
         }
+        removed = true;
+    }
+    if (removed && !platform::SyncFolder(folder)) {
+        failingPath = folder;
+        return false;
     }
     return true;
 }
@@ -137,9 +179,13 @@ int SalvaneRun::RecoverProject(const std::u16string& path) {
                 return fail(msg::kCannotAccess, journalPath);
         }
         journal.Close();
-        if (!platform::DeleteFile(journalPath)) {
-            return fail(msg::kCannotAccess, journalPath);
+        if (const std::optional<std::u16string> failing = RemoveJournal(path, journalPath)) {
+            return fail(msg::kCannotAccess, *failing);
         }
+    }
+    // A mark whose journal is gone is all that is left of an interrupted run.
+    if (!RemoveReplayMark(path)) {
+        return fail(msg::kCannotAccess, ReplayMarkPath(path));
     }
 
     std::u16string failingPath;

@@ -6,6 +6,21 @@
 // Failure: the run logs what stopped it (a message, then the path concerned) and returns
 // 0. A replay failure is logged too and then leaves as CFileException, which names the
 // file; a missing language text leaves as XeMissingTextError.
+//
+// A run killed at any instant, or cut by a power loss, is gone on with by the next one:
+// - A journal's replay keeps its progress in P/.rcv/Salvane.replay (ReplayProgress.h),
+//   made before its first record is undone and moved past each record once what the
+//   record changed is flushed. The next replay of that journal starts where the mark
+//   points, so no record is undone twice; the record at the mark may have been undone
+//   just before the interruption, and a type-1 or type-3 record whose backup is back in
+//   its place then counts as undone.
+// - A journal is deleted only when all its records are undone; its folder is flushed
+//   before its mark goes, and the journal under way comes first in the next run.
+// - The backup purge and the key-file repair can simply run again. A key file is
+//   rewritten as a new file beside it (<key>.k.new), flushed, and renamed over it, so no
+//   key file is ever half written; the owner folder is flushed at the end. Leftover new
+//   key files are removed by the next repair.
+// - Success is reported only after the last flush.
 #pragma once
 
 #include <cstdint>

@@ -20,6 +20,8 @@ inline constexpr unsigned kRunSucceeded = 301;
 inline constexpr unsigned kRunFailed = 302;
 inline constexpr unsigned kDesktopCopy = 303;  // format: the copy's name
 inline constexpr unsigned kChooserTitle = 304;
-inline constexpr unsigned kAlreadyConverted = 305;  // format: the project path
+inline constexpr unsigned kAlreadyConverted = 305;      // format: the project path
+inline constexpr unsigned kInterruptedCompleted = 306;  // an interrupted conversion was finished
+inline constexpr unsigned kInterruptedUndone = 307;     // an interrupted conversion was undone
 
 }  // namespace storage::msg

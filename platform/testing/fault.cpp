@@ -1,5 +1,7 @@
 #include "platform/testing/fault.h"
 
+#include <unistd.h>
+
 namespace platform::fault {
 namespace {
 
@@ -13,6 +15,7 @@ struct Plan {
     std::int64_t kindNth = 0;
     std::int64_t kindCalls = 0;
     bool delivered = false;
+    std::int64_t endAt = 0;
 };
 
 Plan& ThePlan() {
@@ -24,6 +27,9 @@ Plan& ThePlan() {
 int Checkpoint(Call call) {
     Plan& plan = ThePlan();
     ++plan.calls;
+    if (plan.endAt != 0 && plan.calls == plan.endAt) {
+        ::_exit(kEndedExitStatus);
+    }
     if (plan.failAt != 0 && plan.calls == plan.failAt) {
         plan.delivered = true;
         return plan.failAtError;
@@ -56,6 +62,11 @@ void FailCalls(Call kind, int error, std::int64_t nth) {
     plan.kindError = error;
     plan.kindNth = nth;
     plan.kindCalls = 0;
+}
+
+void EndProcessAtCall(std::int64_t nth) {
+    Plan& plan = ThePlan();
+    plan.endAt = plan.calls + nth;
 }
 
 void Reset() {

@@ -14,6 +14,11 @@ namespace platform::fault {
 void FailNthCall(std::int64_t nth, int error);
 // Makes every call of `kind` fail with `error`; with `nth` > 0 only the nth call of that kind.
 void FailCalls(Call kind, int error, std::int64_t nth = 0);
+// Ends the process at once, as a kill would, in place of call number `nth` (1-based,
+// counted from the last Reset): nothing after it runs, no destructor, no flush.
+void EndProcessAtCall(std::int64_t nth);
+// The exit status of a process that EndProcessAtCall ended.
+inline constexpr int kEndedExitStatus = 86;
 // Clears every planned fault and restarts the call counter.
 void Reset();
 // Calls made since the last Reset.

@@ -26,7 +26,9 @@ class ConversionMessages : public ScopedTestMessages {
                               {300, u"T300"},
                               {301, u"T301"},
                               {302, u"T302"},
-                              {305, u"T305 %s"}}) {}
+                              {305, u"T305 %s"},
+                              {306, u"T306"},
+                              {307, u"T307"}}) {}
 };
 
 class RecordingRun : public conversion::VermutaRun {

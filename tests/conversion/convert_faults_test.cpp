@@ -1,6 +1,7 @@
 // Each operating-system call of a small conversion fails in turn. Whatever call fails,
 // the run reports it and leaves the project exactly as it was, or, when the failure
-// comes after the last rename, converted.
+// comes after the commit, converted, with what it could not clean up left for the next
+// run, which removes it.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -56,15 +57,30 @@ TEST(ConvertFaultsTest, EveryFailingCallLeavesTheProjectWholeOrConverted) {
         }
         std::string problem;
         TreeSnapshot withoutLeftover = after;
-        // A backup whose deletion failed after the commit is named in the log.
+        // What failed after the commit is named in the log: a backup that could not be
+        // deleted, the run's record, or a folder whose entries could not be flushed. The
+        // record stays with any of them.
         for (std::size_t i = 2; i + 1 < run.lines.size(); i += 2) {
             EXPECT_EQ(run.lines[i], u"T251");
-            const std::u16string leftover = run.lines[i + 1];
-            const fs::path relative = fs::path(leftover).lexically_relative(project);
-            EXPECT_TRUE(relative.string().ends_with(".vhod")) << relative;
-            withoutLeftover.erase(relative.generic_string());
+            const fs::path relative =
+                fs::path(run.lines[i + 1]).lexically_relative(project).lexically_normal();
+            const bool backup = relative.string().ends_with(".vhod");
+            const bool record = relative == fs::path(".own/Vermuta.renaming");
+            const bool folder = fs::is_directory(project / relative);
+            EXPECT_TRUE(backup || record || folder) << relative;
+            if (!folder) {
+                withoutLeftover.erase(relative.generic_string());
+            }
+        }
+        if (run.lines.size() > 2) {
+            withoutLeftover.erase(".own/Vermuta.renaming");
         }
         EXPECT_TRUE(IsConversionOf(original, withoutLeftover, problem)) << problem;
+
+        // The next run removes what this one left and finds the project converted.
+        RecordingRun next;
+        EXPECT_EQ(next.ConvertProject(path), 1);
+        EXPECT_TRUE(IsConversionOf(original, SnapshotTree(project), problem)) << problem;
     }
     EXPECT_GT(failures, calls / 2) << "most calls matter to the run";
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "conversion_fixture.h"
+#include "platform/native_text.h"
 #include "platform/testing/fault.h"
 #include "storage/File32.h"
 #include "storage/XeException.h"
@@ -218,13 +219,16 @@ TEST_F(ConvertProjectTest, RenameFailuresInPhaseBAndCAreUndone) {
     struct Case {
         const char* name;
         std::int64_t failingRename;  // counted over the whole run
+        std::u16string_view report;
     };
-    // Phase A renames three record tables to their backups, phase B then renames the
-    // 6 tables, phase C the 6 indexes.
-    const Case cases[] = {{"first table rename", 4},
-                          {"last table rename", 9},
-                          {"first index rename", 10},
-                          {"last index rename", 15}};
+    // Phase A renames three record tables to their backups, the run's record then moves to
+    // its renaming stage, phase B renames the 5 tables other than the marker, phase C the
+    // 6 indexes, and the commit renames the marker.
+    const Case cases[] = {{"first table rename", 5, u"Error:VermutaDlg(691)"},
+                          {"last table rename", 9, u"Error:VermutaDlg(691)"},
+                          {"first index rename", 10, u"Error:VermutaDlg(698)"},
+                          {"last index rename", 15, u"Error:VermutaDlg(698)"},
+                          {"the marker's rename", 16, u"Error:VermutaDlg(691)"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TreeSnapshot before = SnapshotTree(project());
@@ -234,8 +238,7 @@ TEST_F(ConvertProjectTest, RenameFailuresInPhaseBAndCAreUndone) {
         EXPECT_EQ(Convert(), 0);
         platform::fault::Reset();
         ASSERT_GE(run_.lines.size(), 3u);
-        EXPECT_EQ(run_.lines[2].substr(0, 20),
-                  c.failingRename <= 9 ? u"Error:VermutaDlg(691" : u"Error:VermutaDlg(698");
+        EXPECT_TRUE(run_.lines[2].starts_with(c.report)) << platform::ToUtf8(run_.lines[2]);
         EXPECT_EQ(SnapshotTree(project()), before);
     }
 }
@@ -262,17 +265,19 @@ class IntrudingRun : public RecordingRun {
 
 TEST_F(ConvertProjectTest, AnUndoStepThatFailsIsLoggedAndTheUndoGoesOn) {
     FaultGuard guard;
-    IntrudingRun run(P("0.vhtb"));
+    IntrudingRun run(P("notes/7.vhtb"));
     platform::fault::FailCalls(platform::Call::Rename, EIO, 10);  // the first index rename
     EXPECT_EQ(run.ConvertProject(P()), 0);
     platform::fault::Reset();
     ASSERT_EQ(run.lines.size(), 5u);
     EXPECT_TRUE(run.lines[2].starts_with(u"Error:VermutaDlg(698)"));
     EXPECT_EQ(run.lines[3], u"T251");
-    EXPECT_EQ(run.lines[4], P("0.vhpt")) << "the file that kept its new name";
-    EXPECT_EQ(ReadBytes(project() / "0.vhtb"), "intruder") << "never deleted by the undo";
-    EXPECT_TRUE(fs::exists(project() / "notes" / "7.vhtb")) << "the other renames were undone";
-    EXPECT_FALSE(fs::exists(project() / "notes" / "7.vhpt"));
+    EXPECT_EQ(run.lines[4], P("notes/7.vhpt")) << "the file that kept its new name";
+    EXPECT_EQ(ReadBytes(project() / "notes" / "7.vhtb"), "intruder") << "never deleted by the undo";
+    EXPECT_TRUE(fs::exists(project() / "media" / "3.vhtb")) << "the other renames were undone";
+    EXPECT_FALSE(fs::exists(project() / "media" / "3.vhpt"));
+    EXPECT_TRUE(fs::exists(project() / ".own" / "Vermuta.renaming"))
+        << "the record stays, so that the next run ends the undo";
 }
 
 TEST_F(ConvertProjectTest, AnErrorWithoutItsTextStillUndoesTheRun) {

@@ -4,9 +4,12 @@
 
 #include <cerrno>
 #include <functional>
+#include <string>
+#include <system_error>
 
 #include "journal_fixture.h"
 #include "platform/files.h"
+#include "platform/syscalls.h"
 #include "platform/testing/fault.h"
 #include "recovery_fixture.h"
 #include "support/fault_guard.h"
@@ -413,22 +416,70 @@ TEST(JournalReplayTest, RestoresEarlierLengthAndSavedBytes) {
     }
 }
 
+// Makes the nth call of one kind on the open file whose path ends with `suffix` fail
+// with EIO: a status call, a write or a cut.
+class FailingCallOnFile {
+  public:
+    FailingCallOnFile(platform::Call kind, std::string suffix, int nth)
+        : saved_(platform::sys::Current()) {
+        suffix_ = std::move(suffix);
+        left_ = nth;
+        real_ = saved_;
+        platform::sys::Table& table = platform::sys::Current();
+        if (kind == platform::Call::FileStat) {
+            table.fstat = [](int fd, struct stat* info) {
+                return Hit(fd) ? Refuse() : real_.fstat(fd, info);
+            };
+        } else if (kind == platform::Call::Write) {
+            table.write = [](int fd, const void* buffer, size_t count) -> ssize_t {
+                return Hit(fd) ? Refuse() : real_.write(fd, buffer, count);
+            };
+        } else {
+            table.ftruncate = [](int fd, off_t length) {
+                return Hit(fd) ? Refuse() : real_.ftruncate(fd, length);
+            };
+        }
+    }
+    ~FailingCallOnFile() { platform::sys::Current() = saved_; }
+    FailingCallOnFile(const FailingCallOnFile&) = delete;
+    FailingCallOnFile& operator=(const FailingCallOnFile&) = delete;
+
+    static bool Delivered() { return left_ == 0; }
+
+  private:
+    static bool Hit(int fd) {
+        std::error_code error;
+        const std::string path =
+            fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error).string();
+        return !error && path.ends_with(suffix_) && --left_ == 0;
+    }
+    static int Refuse() {
+        errno = EIO;
+        return -1;
+    }
+
+    static inline platform::sys::Table real_{};
+    static inline std::string suffix_;
+    static inline int left_ = 0;
+    platform::sys::Table saved_;
+};
+
 // Saved bytes are written only where they belong: when a step of the restore fails,
 // it is reported, and no byte lands at another place.
 TEST(JournalReplayTest, RestoreStepsThatFailAreReported) {
     struct Case {
         const char* label;
         platform::Call call;
-        std::int64_t nth;  // of that kind, counted from the start of the replay
+        int nth;  // of that kind on the restored file
         std::string expected;
     };
     const std::string file = Pattern(150, 'a');
     const std::string saved = Pattern(10, 'A');
-    // The journal holds only the type-5 record; its replay first checks the journal.
+    // The open of the file makes its first status call; the restore asks its size next.
     const std::vector<Case> cases = {
         {"the cut fails", platform::Call::Truncate, 1, file},
         {"the write fails", platform::Call::Write, 1, file.substr(0, 100)},
-        {"the size cannot be read", platform::Call::FileStat, 3, file},
+        {"the size cannot be read", platform::Call::FileStat, 2, file},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.label);
@@ -440,28 +491,54 @@ TEST(JournalReplayTest, RestoreStepsThatFailAreReported) {
         XeCRCFileTmpl32 journal;
         ASSERT_TRUE(journal.Open(ToU16(path), kGenericRead | kGenericWrite, kShareNone,
                                  kOpenExisting, kAttributeNormal));
-        FaultGuard guard;
-        platform::fault::FailCalls(entry.call, EIO, entry.nth);
         RecordingSalvane run;
-        EXPECT_THROW(run.ReplayJournal(journal, project.P()), CFileException);
-        EXPECT_TRUE(platform::fault::Delivered());
+        {
+            const FailingCallOnFile failing(entry.call, "p.mdpj/t", entry.nth);
+            EXPECT_THROW(run.ReplayJournal(journal, project.P()), CFileException);
+            EXPECT_TRUE(FailingCallOnFile::Delivered());
+        }
         EXPECT_EQ(run.lines, (Lines{u"T251", project.X(u"\\t")}));
         EXPECT_EQ(ReadBytes(project.Project() / "t"), entry.expected);
     }
 }
+
+// Makes the status call on every path that ends with `suffix` fail with EIO.
+class UnexaminableEntry {
+  public:
+    explicit UnexaminableEntry(std::string suffix) : saved_(platform::sys::Current().lstat) {
+        real_ = saved_;
+        suffix_ = std::move(suffix);
+        platform::sys::Current().lstat = [](const char* path, struct stat* info) {
+            if (std::string_view(path).ends_with(suffix_)) {
+                errno = EIO;
+                return -1;
+            }
+            return real_(path, info);
+        };
+    }
+    ~UnexaminableEntry() { platform::sys::Current().lstat = saved_; }
+    UnexaminableEntry(const UnexaminableEntry&) = delete;
+    UnexaminableEntry& operator=(const UnexaminableEntry&) = delete;
+
+  private:
+    static inline int (*real_)(const char*, struct stat*) = nullptr;
+    static inline std::string suffix_;
+    int (*saved_)(const char*, struct stat*);
+};
 
 // An entry whose kind cannot be told may be there: a removal does not take it for absent.
 TEST(JournalReplayTest, EntriesOfUnknownKindAreNotTakenForAbsent) {
     struct Case {
         const char* label;
         JournalBuilder journal;
+        std::string unexaminable;
         std::u16string loggedName;
     };
     const std::vector<Case> cases = {
-        {"type 4", JournalBuilder().FileCreated(u"\\n"), u"\\n"},
-        {"type 2", JournalBuilder().FolderCreated(u"\\d"), u"\\d"},
+        {"type 4", JournalBuilder().FileCreated(u"\\n"), "p.mdpj/n", u"\\n"},
+        {"type 2", JournalBuilder().FolderCreated(u"\\d"), "p.mdpj/d", u"\\d"},
         {"type 4 whose folder cannot be examined", JournalBuilder().FileCreated(u"\\sub\\n"),
-         u"\\sub\\n"},
+         "p.mdpj/sub", u"\\sub\\n"},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.label);
@@ -475,10 +552,11 @@ TEST(JournalReplayTest, EntriesOfUnknownKindAreNotTakenForAbsent) {
         XeCRCFileTmpl32 journal;
         ASSERT_TRUE(journal.Open(ToU16(path), kGenericRead | kGenericWrite, kShareNone,
                                  kOpenExisting, kAttributeNormal));
-        FaultGuard guard;
-        platform::fault::FailCalls(platform::Call::LinkStat, EIO, 1);
         RecordingSalvane run;
-        EXPECT_THROW(run.ReplayJournal(journal, project.P()), CFileException);
+        {
+            const UnexaminableEntry unexaminable(entry.unexaminable);
+            EXPECT_THROW(run.ReplayJournal(journal, project.P()), CFileException);
+        }
         EXPECT_EQ(run.lines, (Lines{u"T251", project.X(entry.loggedName)}));
         EXPECT_EQ(SnapshotTree(project.Root()), before);
     }

@@ -1,12 +1,13 @@
-// Each operating-system call of a recovery fails in turn. A fault before the journal
-// is replayed, or after it is done, leaves a project that a clean run then recovers to
-// exactly the tree of one uninterrupted run. A fault that stops the replay changes only
-// the entries the journal's records name, and leaves the journal in place.
+// Each operating-system call of a recovery fails in turn, and a clean run then recovers
+// the project to exactly the tree of one uninterrupted run. A fault that stops the replay
+// changes only the entries the journal's records name, and the replay's mark, and leaves
+// the journal in place.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <set>
 
+#include "platform/native_text.h"
 #include "platform/testing/fault.h"
 #include "project_fixture.h"
 #include "recovery_fixture.h"
@@ -47,8 +48,9 @@ bool NamedByTheJournal(const std::string& path) {
 TreeSnapshot Unnamed(const TreeSnapshot& tree) {
     TreeSnapshot rest;
     for (const auto& [path, entry] : tree) {
-        // The journal without a trailer may or may not come first in the listing.
-        if (!NamedByTheJournal(path) && path != ".rcv/0.m") {
+        // The journal without a trailer may or may not come first in the listing; the mark
+        // of a replay that stopped part-way stays for the next run.
+        if (!NamedByTheJournal(path) && path != ".rcv/0.m" && path != ".rcv/Salvane.replay") {
             rest[path] = entry;
         }
     }
@@ -89,10 +91,13 @@ TEST(RecoverFaultsTest, EveryFailingCallIsRecoveredByACleanRun) {
             const TreeSnapshot after = SnapshotTree(project.Path());
             EXPECT_EQ(Unnamed(after), Unnamed(damaged));
             EXPECT_EQ(after.at(".rcv/1.m"), damaged.at(".rcv/1.m")) << "the journal stays whole";
-            continue;
         }
         RecordingSalvane again;
-        EXPECT_EQ(again.RecoverProject(project.P()), 1);
+        try {
+            EXPECT_EQ(again.RecoverProject(project.P()), 1);
+        } catch (const CFileException& error) {
+            ADD_FAILURE() << "the clean run stopped at " << platform::ToUtf8(error.GetFileName());
+        }
         EXPECT_EQ(WithoutKeyIdentifiers(SnapshotTree(project.Path())), recovered);
     }
 }

@@ -1,0 +1,14 @@
+// A forked copy of the test process, for tests that end a process in the middle of its
+// work and look at what it left behind.
+#pragma once
+
+#include <functional>
+
+namespace platform::testing {
+
+// Runs `work` in a forked copy of this process, which then ends with status 0, and waits
+// for its end. Returns its exit status, or -1 when it could not be started or was killed
+// by a signal.
+int RunInChildProcess(const std::function<void()>& work);
+
+}  // namespace platform::testing
