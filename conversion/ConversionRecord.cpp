@@ -14,9 +14,9 @@ namespace conversion {
 
 namespace msg = storage::msg;
 
+using storage::AppendLittleEndian;
 using storage::LoadLittleEndian;
 using storage::NameList;
-using storage::StoreLittleEndian;
 
 namespace {
 
@@ -24,28 +24,21 @@ constexpr std::uint8_t kMagic[4] = {'Q', 'V', 'C', 'R'};
 
 using Bytes = std::vector<std::uint8_t>;
 
-template <typename T>
-void Append(Bytes& bytes, T value) {
-    std::uint8_t stored[sizeof(T)] = {};
-    StoreLittleEndian(stored, value);
-    bytes.insert(bytes.end(), std::begin(stored), std::end(stored));
-}
-
 // Each path as its length in UTF-16 units and the units, relative to P.
 void AppendPaths(Bytes& bytes, const std::u16string& project, const NameList& paths) {
     for (const std::u16string& path : paths) {
         const std::u16string_view relative = std::u16string_view(path).substr(project.size());
-        Append(bytes, static_cast<std::uint16_t>(relative.size()));
+        AppendLittleEndian(bytes, static_cast<std::uint16_t>(relative.size()));
         for (const char16_t unit : relative) {
-            Append(bytes, static_cast<std::uint16_t>(unit));
+            AppendLittleEndian(bytes, static_cast<std::uint16_t>(unit));
         }
     }
 }
 
 Bytes Payload(const std::u16string& project, const StoreFiles& files) {
     Bytes bytes(std::begin(kMagic), std::end(kMagic));
-    Append(bytes, static_cast<std::uint32_t>(files.tables.size()));
-    Append(bytes, static_cast<std::uint32_t>(files.indexes.size()));
+    AppendLittleEndian(bytes, static_cast<std::uint32_t>(files.tables.size()));
+    AppendLittleEndian(bytes, static_cast<std::uint32_t>(files.indexes.size()));
     AppendPaths(bytes, project, files.tables);
     AppendPaths(bytes, project, files.indexes);
     return bytes;
@@ -134,7 +127,7 @@ std::u16string ConversionRecordPath(const std::u16string& project, ConversionSta
 bool WriteConversionRecord(const std::u16string& project, const StoreFiles& files) {
     Bytes bytes = Payload(project, files);
     const std::uint16_t crc = storage::ComputeCRC16(bytes.data(), bytes.size());
-    Append(bytes, crc);
+    AppendLittleEndian(bytes, crc);
     bytes.insert(bytes.end(), storage::kCRCFileMarker,
                  storage::kCRCFileMarker + storage::kCRCMarkerSize);
     storage::XeFile32 file;

@@ -15,9 +15,9 @@ namespace recovery {
 
 namespace msg = storage::msg;
 
+using storage::AppendLittleEndian;
 using storage::ComputeCRC16;
 using storage::LoadLittleEndian;
-using storage::StoreLittleEndian;
 
 namespace {
 
@@ -31,24 +31,17 @@ constexpr std::uint32_t kMaxMarkSize = kHeaderFixedSize + 2 * 0xFFFF + 2 + 2 * k
 
 using Bytes = std::vector<std::uint8_t>;
 
-template <typename T>
-void Append(Bytes& bytes, T value) {
-    std::uint8_t stored[sizeof(T)] = {};
-    StoreLittleEndian(stored, value);
-    bytes.insert(bytes.end(), std::begin(stored), std::end(stored));
-}
-
 void AppendCRC(Bytes& bytes, std::size_t from) {
-    Append(bytes, ComputeCRC16(bytes.data() + from, bytes.size() - from));
+    AppendLittleEndian(bytes, ComputeCRC16(bytes.data() + from, bytes.size() - from));
 }
 
 Bytes EncodeHeader(const JournalIdentity& journal) {
     Bytes bytes(std::begin(kMagic), std::end(kMagic));
-    Append(bytes, journal.size);
-    Append(bytes, journal.storedCRC);
-    Append(bytes, static_cast<std::uint16_t>(journal.name.size()));
+    AppendLittleEndian(bytes, journal.size);
+    AppendLittleEndian(bytes, journal.storedCRC);
+    AppendLittleEndian(bytes, static_cast<std::uint16_t>(journal.name.size()));
     for (const char16_t unit : journal.name) {
-        Append(bytes, static_cast<std::uint16_t>(unit));
+        AppendLittleEndian(bytes, static_cast<std::uint16_t>(unit));
     }
     AppendCRC(bytes, 0);
     return bytes;
@@ -56,10 +49,10 @@ Bytes EncodeHeader(const JournalIdentity& journal) {
 
 Bytes EncodeSlot(const ReplayMark& mark) {
     Bytes bytes;
-    Append(bytes, mark.sequence);
-    Append(bytes, mark.end);
-    Append(bytes, static_cast<std::uint8_t>(mark.lastMayBeUndone ? 1 : 0));
-    Append(bytes, std::uint8_t{0});
+    AppendLittleEndian(bytes, mark.sequence);
+    AppendLittleEndian(bytes, mark.end);
+    AppendLittleEndian(bytes, static_cast<std::uint8_t>(mark.lastMayBeUndone ? 1 : 0));
+    AppendLittleEndian(bytes, std::uint8_t{0});
     AppendCRC(bytes, 0);
     return bytes;
 }

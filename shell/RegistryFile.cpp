@@ -80,14 +80,6 @@ std::u16string ToText(std::string_view utf8) {
     return text;
 }
 
-// Appends the bytes of `value`, least significant first, as the registry keeps them.
-template <typename T>
-void AppendLittleEndian(RegistryBytes& bytes, T value) {
-    std::uint8_t stored[sizeof(T)] = {};
-    storage::StoreLittleEndian(stored, value);
-    bytes.insert(bytes.end(), std::begin(stored), std::end(stored));
-}
-
 void SetProblem(std::string* problem, std::string text) {
     if (problem != nullptr) {
         *problem = std::move(text);
@@ -211,7 +203,7 @@ class RegistryFileParser {
             // The registry keeps a text as UTF-16LE with its terminating zero character.
             text.push_back(u'\0');
             for (const char16_t unit : text) {
-                AppendLittleEndian(bytes, static_cast<std::uint16_t>(unit));
+                storage::AppendLittleEndian(bytes, static_cast<std::uint16_t>(unit));
             }
             return true;
         }
@@ -220,7 +212,7 @@ class RegistryFileParser {
             if (!value) {
                 return Fail("a dword needs 1 to 8 hexadecimal digits");
             }
-            AppendLittleEndian(bytes, *value);
+            storage::AppendLittleEndian(bytes, *value);
             return true;
         }
         if (data.starts_with("hex:")) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace storage {
 
@@ -27,6 +28,14 @@ constexpr void StoreLittleEndian(std::uint8_t* bytes, T value) {
         bytes[i] = static_cast<std::uint8_t>(bits & 0xFF);
         bits = static_cast<std::make_unsigned_t<T>>(bits >> 8);
     }
+}
+
+// Appends the sizeof(T) bytes of `value` to `bytes`.
+template <std::integral T>
+void AppendLittleEndian(std::vector<std::uint8_t>& bytes, T value) {
+    std::uint8_t stored[sizeof(T)] = {};
+    StoreLittleEndian(stored, value);
+    bytes.insert(bytes.end(), stored, stored + sizeof(T));
 }
 
 }  // namespace storage

@@ -15,14 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Call;
 
-std::string Describe(const std::vector<std::string>& paths) {
-    std::string text;
-    for (const std::string& path : paths) {
-        text += " " + path;
-    }
-    return text;
-}
-
 TEST(ConvertDurabilityTest, EachStepThatMakesWritesCountComesAfterTheirFlush) {
     ConversionMessages messages;
     TempFolder folder;
@@ -40,12 +32,12 @@ TEST(ConvertDurabilityTest, EachStepThatMakesWritesCountComesAfterTheirFlush) {
     EXPECT_LT(*stage, *commit);
     EXPECT_EQ(log.UnflushedBefore(*firstBackup), std::vector<std::string>{})
         << "the record is flushed before the first change:"
-        << Describe(log.UnflushedBefore(*firstBackup));
+        << DescribePaths(log.UnflushedBefore(*firstBackup));
     EXPECT_EQ(log.UnflushedBefore(*stage), std::vector<std::string>{})
-        << Describe(log.UnflushedBefore(*stage));
+        << DescribePaths(log.UnflushedBefore(*stage));
     EXPECT_EQ(log.UnflushedBefore(*commit), std::vector<std::string>{})
-        << Describe(log.UnflushedBefore(*commit));
-    EXPECT_EQ(log.Unflushed(), std::vector<std::string>{}) << Describe(log.Unflushed());
+        << DescribePaths(log.UnflushedBefore(*commit));
+    EXPECT_EQ(log.Unflushed(), std::vector<std::string>{}) << DescribePaths(log.Unflushed());
 }
 
 TEST(ConvertDurabilityTest, TheChangeLogSeesAChangeThatIsNotFlushed) {

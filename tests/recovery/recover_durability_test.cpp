@@ -17,14 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Call;
 
-std::string Describe(const std::vector<std::string>& paths) {
-    std::string text;
-    for (const std::string& path : paths) {
-        text += " " + path;
-    }
-    return text;
-}
-
 TEST(RecoverDurabilityTest, EachStepThatMakesChangesCountComesAfterTheirFlush) {
     RecoveryMessages messages;
     TempFolder folder;
@@ -60,12 +52,12 @@ TEST(RecoverDurabilityTest, EachStepThatMakesChangesCountComesAfterTheirFlush) {
         // The journal's own emptying needs no flush: the deletion supersedes it.
         std::erase(unflushed, entry.path);
         EXPECT_EQ(unflushed, std::vector<std::string>{})
-            << "before " << entry.path << ":" << Describe(unflushed);
+            << "before " << entry.path << ":" << DescribePaths(unflushed);
     }
     EXPECT_GE(marks, 10) << "a mark per record, at least";
     EXPECT_EQ(journals, 4);
     EXPECT_EQ(keys, 1) << "the new key file of a/1.vhpi";
-    EXPECT_EQ(log.Unflushed(), std::vector<std::string>{}) << Describe(log.Unflushed());
+    EXPECT_EQ(log.Unflushed(), std::vector<std::string>{}) << DescribePaths(log.Unflushed());
 }
 
 }  // namespace

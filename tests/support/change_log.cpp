@@ -98,6 +98,14 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 
 }  // namespace
 
+std::string DescribePaths(const std::vector<std::string>& paths) {
+    std::string text;
+    for (const std::string& path : paths) {
+        text += " " + path;
+    }
+    return text;
+}
+
 ChangeLog::ChangeLog() {
     Table& table = platform::sys::Current();
     Saved() = table;

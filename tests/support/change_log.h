@@ -11,6 +11,9 @@
 
 #include "platform/syscalls.h"
 
+// The paths, each after a blank, for a failure message.
+std::string DescribePaths(const std::vector<std::string>& paths);
+
 class ChangeLog {
   public:
     struct Entry {
