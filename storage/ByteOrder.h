@@ -33,9 +33,9 @@ constexpr void StoreLittleEndian(std::uint8_t* bytes, T value) {
 // Appends the sizeof(T) bytes of `value` to `bytes`.
 template <std::integral T>
 void AppendLittleEndian(std::vector<std::uint8_t>& bytes, T value) {
-    std::uint8_t stored[sizeof(T)] = {};
-    StoreLittleEndian(stored, value);
-    bytes.insert(bytes.end(), stored, stored + sizeof(T));
+    const std::size_t at = bytes.size();
+    bytes.resize(at + sizeof(T));
+    StoreLittleEndian(bytes.data() + at, value);
 }
 
 }  // namespace storage
