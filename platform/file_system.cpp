@@ -169,9 +169,9 @@ std::optional<EntryInfo> GetEntryInfo(const std::u16string& path) {
         return std::nullopt;
     }
     if (S_ISLNK(info.st_mode)) {
-        return EntryInfo{};
+        return EntryInfo{false, false, true};
     }
-    return EntryInfo{S_ISDIR(info.st_mode), IsReadOnlyMode(info.st_mode)};
+    return EntryInfo{S_ISDIR(info.st_mode), IsReadOnlyMode(info.st_mode), false};
 }
 
 bool DeleteFile(const std::u16string& path) {

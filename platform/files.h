@@ -67,10 +67,11 @@ bool GetFileTimes(Handle handle, std::uint64_t* creation, std::uint64_t* lastAcc
                   std::uint64_t* lastWrite);
 
 // What an entry is, without following a symbolic link at its end: a link is a writable
-// file here. Read-only means a mode without any write bit.
+// file here, and says so. Read-only means a mode without any write bit.
 struct EntryInfo {
     bool isFolder = false;
     bool isReadOnly = false;
+    bool isLink = false;
 };
 // Nothing when the entry cannot be examined (ENOENT and ENOTDIR: it is not there).
 std::optional<EntryInfo> GetEntryInfo(const std::u16string& path);

@@ -216,6 +216,8 @@ TEST_F(FilesTest, LinksAreEntriesOfTheirOwn) {
     fs::create_directory_symlink(folder_.Path() / "outside", folder_.Path() / "link");
     fs::create_symlink(folder_.Path() / "outside" / "x.txt", folder_.Path() / "filelink");
     EXPECT_TRUE(IsWritableFile(folder_.U16("link"))) << "a link to a folder is no folder";
+    EXPECT_TRUE(Entry(folder_.U16("link"))->isLink);
+    EXPECT_FALSE(Entry(folder_.U16("outside"))->isLink);
     EXPECT_EQ(OpenExisting(folder_.U16("filelink"), Access::ReadWrite, Share::Exclusive),
               kInvalidHandle);
     EXPECT_FALSE(platform::RemoveFolder(folder_.U16("link")));
