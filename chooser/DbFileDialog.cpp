@@ -1,0 +1,382 @@
+#include "chooser/DbFileDialog.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "chooser/PlaceWindow.h"
+#include "shell/RegBase.h"
+#include "storage/MessageNumbers.h"
+#include "storage/MessageText.h"
+#include "storage/UtilFile.h"
+#include "storage/XeException.h"
+
+namespace chooser {
+
+namespace {
+
+// Where the dialog raises its error 256; users quote the lines to support.
+constexpr int kNamesWhileOpenLine = 300;
+constexpr int kPathOfSeveralLine = 349;
+constexpr int kNameBoxClosedLine = 386;
+constexpr int kFolderClosedLine = 420;
+constexpr int kSetNameClosedLine = 448;
+
+QString ToQt(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::u16string FromQt(const QString& text) {
+    return text.toStdU16String();
+}
+
+std::u16string FromNullable(const char16_t* text) {
+    return text == nullptr ? std::u16string() : std::u16string(text);
+}
+
+// The name box of Qt's own dialog.
+QLineEdit* NameBox(const QFileDialog& dialog) {
+    return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+// A filter as Qt takes it: the description, with the patterns in parentheses unless the
+// description ends with them already, as "Quorvel Projects (*.mdpj)" does.
+QString QtFilter(const std::pair<std::u16string, std::u16string>& pair) {
+    std::u16string patterns = pair.second;
+    std::replace(patterns.begin(), patterns.end(), u';', u' ');
+    const std::u16string shown = u"(" + patterns + u")";
+    if (pair.first.ends_with(shown)) {
+        return ToQt(pair.first);
+    }
+    return ToQt(pair.first + u" " + shown);
+}
+
+}  // namespace
+
+// Qt's dialog, telling its owner when it first shows and when a name is accepted.
+class XeDbFileDialog::Window : public QFileDialog {
+  public:
+    Window(XeDbFileDialog& owner, QWidget* parent, const QString& title)
+        : QFileDialog(parent, title), owner_(owner) {}
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QFileDialog::showEvent(event);
+        if (!initialised_) {
+            initialised_ = true;
+            if (owner_.OnInitDialog() == 0) {
+                QTimer::singleShot(0, this, &QFileDialog::reject);
+                return;
+            }
+            KeepAcceptText();
+        }
+    }
+
+    void accept() override {
+        // A typed name of a folder opens the folder, as the platform's dialog did. Qt's
+        // own would first give the name the default extension when it does not find the
+        // folder, for it looks for it in the process's current folder.
+        const QLineEdit* box = NameBox(*this);
+        const QString typed = box == nullptr ? QString() : box->text();
+        if (!typed.isEmpty() && !typed.contains(u'"')) {
+            const QFileInfo entry(QDir(directory()).absoluteFilePath(typed));
+            if (entry.isDir()) {
+                setDirectory(entry.absoluteFilePath());
+                return;
+            }
+        }
+        owner_.OnFileNameOK();
+        QFileDialog::accept();
+    }
+
+  private:
+    // Qt names the Open button "&Open" in its own words whenever a folder is selected;
+    // the text the language library gave it is put back each time.
+    void KeepAcceptText() {
+        auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* accept =
+            buttons == nullptr ? nullptr : buttons->button(QDialogButtonBox::Open);
+        auto* list = findChild<QListView*>(QStringLiteral("listView"));
+        if (accept == nullptr || list == nullptr || NameBox(*this) == nullptr) {
+            return;
+        }
+        const QString text = accept->text();
+        const auto putBack = [accept, text] { accept->setText(text); };
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, putBack);
+        connect(NameBox(*this), &QLineEdit::textChanged, this, putBack);
+    }
+
+    XeDbFileDialog& owner_;
+    bool initialised_ = false;
+};
+
+XeDbFileDialog::XeDbFileDialog(const char16_t* initialFileName, QWidget* owner,
+                               const char16_t* title) {
+    SetFileName(initialFileName);
+    SetFilter(kProjectFilter);
+    SetTitle(title);
+    SetOwner(owner != nullptr ? owner : QApplication::activeWindow());
+}
+
+XeDbFileDialog::~XeDbFileDialog() = default;
+
+int XeDbFileDialog::DoModal() {
+    const RunStart start = ChooseRunStart(fileName_, filters_, filterIndex_);
+    filterIndex_ = start.filterIndex;
+    defaultExtension_ = start.defaultExtension;
+
+    Window window(*this, owner_, ToQt(title_));
+    window.setOption(QFileDialog::DontUseNativeDialog);
+    window.setAcceptMode(QFileDialog::AcceptOpen);
+    window.setFileMode((flags_ & kFlagAllowMultiSelect) != 0 ? QFileDialog::ExistingFiles
+                                                             : QFileDialog::AnyFile);
+    QStringList filters;
+    for (const auto& pair : filters_.Pairs()) {
+        filters.append(QtFilter(pair));
+    }
+    window.setNameFilters(filters);
+    if (filterIndex_ - 1 < filters.size()) {
+        window.selectNameFilter(filters.at(filterIndex_ - 1));
+    }
+    window.setDefaultSuffix(ToQt(defaultExtension_));
+    // The dialog starts in the folder of the name it was given, or in the current one,
+    // with the name in its name box unless the name is a pattern.
+    const std::u16string folder = storage::GetPathFolder(fileName_, true);
+    const std::u16string name = storage::GetPathFileName(fileName_);
+    window.setDirectory(folder.empty() ? QDir::currentPath() : ToQt(folder));
+    if (!name.empty() && name.find_first_of(u"*?") == std::u16string::npos) {
+        window.selectFile(ToQt(name));
+    }
+
+    QObject::connect(&window, &QFileDialog::currentChanged, [this](const QString& path) {
+        currentPath_ = FromQt(path);
+        OnSelChanged();
+    });
+    // The model's root is the folder shown, however the user got there: a double click,
+    // a name typed and opened, the folder list, the back and parent buttons, the side bar.
+    if (auto* model = window.findChild<QFileSystemModel*>()) {
+        QObject::connect(model, &QFileSystemModel::rootPathChanged, [this](const QString&) {
+            currentPath_.clear();
+            OnFolderChanged();
+        });
+    }
+    QObject::connect(&window, &QFileDialog::filterSelected, [this, filters](const QString& f) {
+        TypeSelected(static_cast<int>(filters.indexOf(f)));
+    });
+    if (QLineEdit* box = NameBox(window)) {
+        QObject::connect(box, &QLineEdit::textEdited, [this] { OnFileNameChanged(); });
+    }
+    QObject::connect(&window, &QDialog::finished, [this] { OnDestroy(); });
+
+    dialog_ = &window;
+    currentPath_.clear();
+    const int result = window.exec();
+    dialog_ = nullptr;
+    if (result != QDialog::Accepted) {
+        return 2;
+    }
+    chosen_.clear();
+    for (const QString& file : window.selectedFiles()) {
+        chosen_.push_back(FromQt(QDir::toNativeSeparators(file)));
+    }
+    if (!chosen_.empty()) {
+        SetFileName(chosen_.front().c_str());
+    }
+    return 1;
+}
+
+std::u16string XeDbFileDialog::GetPathName() const {
+    if ((flags_ & kFlagAllowMultiSelect) != 0) {
+        storage::RaiseInternalError({"DbFileDialog", kPathOfSeveralLine});
+    }
+    if (dialog_ == nullptr) {
+        return fileName_;
+    }
+    if (!currentPath_.empty()) {
+        return currentPath_;
+    }
+    return storage::JoinPath(GetFolderPath(), GetFileSpec());
+}
+
+void XeDbFileDialog::GetFileNames(std::vector<std::u16string>& names) const {
+    if ((flags_ & kFlagAllowMultiSelect) == 0) {
+        names.push_back(GetPathName());
+        return;
+    }
+    RequireClosed(kNamesWhileOpenLine);
+    names.insert(names.end(), chosen_.begin(), chosen_.end());
+}
+
+std::u16string XeDbFileDialog::GetFileSpec() const {
+    RequireOpen(kNameBoxClosedLine);
+    const QLineEdit* box = NameBox(*dialog_);
+    return box == nullptr ? std::u16string() : FromQt(box->text());
+}
+
+std::u16string XeDbFileDialog::GetFolderPath() const {
+    RequireOpen(kFolderClosedLine);
+    return FromQt(QDir::toNativeSeparators(dialog_->directory().absolutePath()));
+}
+
+void XeDbFileDialog::SetFileNameText(const char16_t* text) {
+    RequireOpen(kSetNameClosedLine);
+    std::u16string name = FromNullable(text);
+    // Wine's dialog keeps its old text when given an empty one.
+    if (name.empty() && shell::IsRunningOnWine() != 0) {
+        name = u" ";
+    }
+    if (QLineEdit* box = NameBox(*dialog_)) {
+        box->setText(ToQt(name));
+    }
+}
+
+int XeDbFileDialog::GetFilterIndex() const {
+    return filterIndex_ - 1;
+}
+
+bool XeDbFileDialog::GetFilterExtension(std::u16string& extension, int filter) const {
+    return filters_.GetFilterExtension(extension, filter);
+}
+
+void XeDbFileDialog::FindFiltersForExtension(std::set<int>& filters,
+                                             std::u16string_view extension) const {
+    filters_.FindFiltersForExtension(filters, extension);
+}
+
+void XeDbFileDialog::SetOwner(QWidget* owner) {
+    owner_ = owner;
+}
+
+void XeDbFileDialog::SetFilter(const char16_t* filter) {
+    filters_.Set(FromNullable(filter));
+}
+
+void XeDbFileDialog::SetFileName(const char16_t* name) {
+    fileName_ = FromNullable(name).substr(0, kFileNameCapacity - 1);
+}
+
+std::uint32_t XeDbFileDialog::GetFlags() const {
+    return flags_;
+}
+
+void XeDbFileDialog::SetFlags(std::uint32_t flags) {
+    flags_ = flags;
+}
+
+void XeDbFileDialog::SetTitle(const char16_t* title) {
+    title_ = FromNullable(title);
+}
+
+int XeDbFileDialog::OnInitDialog() {
+    // Every text is loaded, the help button's too, although Qt's dialog has none: a
+    // library that lacks one fails here as it would have on the original platform.
+    const QString open = ToQt(GetControlText(kControlOpen));
+    const QString type = ToQt(GetControlText(kControlTypeLabel));
+    const QString name = ToQt(GetControlText(kControlNameLabel));
+    const QString cancel = ToQt(GetControlText(kControlCancel));
+    GetControlText(kControlHelp);
+    const QString folder = ToQt(GetControlText(kControlFolderLabel));
+    dialog_->setLabelText(QFileDialog::Accept, open);
+    dialog_->setLabelText(QFileDialog::FileType, type);
+    dialog_->setLabelText(QFileDialog::FileName, name);
+    dialog_->setLabelText(QFileDialog::Reject, cancel);
+    dialog_->setLabelText(QFileDialog::LookIn, folder);
+    if (placeNearCursor_) {
+        PlaceWindowNearCursor(dialog_);
+    }
+    return 1;
+}
+
+void XeDbFileDialog::OnFileNameOK() {}
+
+void XeDbFileDialog::OnDestroy() {}
+
+void XeDbFileDialog::OnSelChanged() {}
+
+void XeDbFileDialog::OnFileNameChanged() {}
+
+void XeDbFileDialog::OnTypeChanged(int filter) {
+    std::u16string stem;
+    std::u16string extension;
+    storage::SplitAtLastDot(&stem, &extension, GetFileSpec());
+    if (extension.empty()) {
+        return;
+    }
+    std::set<int> matching;
+    FindFiltersForExtension(matching, extension);
+    if (matching.empty() || matching.contains(filter)) {
+        return;
+    }
+    std::u16string replacement;
+    GetFilterExtension(replacement, filter);
+    if (!replacement.empty() && replacement.find(u'*') == std::u16string::npos) {
+        SetFileNameText((stem + replacement).c_str());
+    }
+}
+
+void XeDbFileDialog::OnFolderChanged() {}
+
+std::u16string XeDbFileDialog::GetControlText(int control) const {
+    switch (control) {
+        case kControlOpen:
+            return storage::LoadMessageText(storage::msg::kChooserOpen);
+        case kControlCancel:
+            return storage::LoadMessageText(storage::msg::kChooserCancel);
+        case kControlHelp:
+            return storage::LoadMessageText(storage::msg::kChooserHelp);
+        case kControlTypeLabel:
+            return storage::LoadMessageText(storage::msg::kChooserTypeLabel);
+        case kControlNameLabel:
+            return storage::LoadMessageText(storage::msg::kChooserNameLabel);
+        case kControlFolderLabel:
+            return storage::LoadMessageText(storage::msg::kChooserFolderLabel);
+        default:
+            return {};
+    }
+}
+
+void XeDbFileDialog::EndWithOpen() {
+    if (dialog_ != nullptr) {
+        static_cast<QDialog*>(dialog_)->done(QDialog::Accepted);
+    }
+}
+
+std::u16string XeDbFileDialog::RealPathOf(const std::u16string& path) {
+    const QString real = QFileInfo(ToQt(path)).canonicalFilePath();
+    return real.isEmpty() ? path : FromQt(QDir::toNativeSeparators(real));
+}
+
+void XeDbFileDialog::RequireOpen(int line) const {
+    if (dialog_ == nullptr) {
+        storage::RaiseInternalError({"DbFileDialog", line});
+    }
+}
+
+void XeDbFileDialog::RequireClosed(int line) const {
+    if (dialog_ != nullptr) {
+        storage::RaiseInternalError({"DbFileDialog", line});
+    }
+}
+
+void XeDbFileDialog::TypeSelected(int filter) {
+    filterIndex_ = filter + 1;
+    if (filterIndex_ != lastFilterIndex_) {
+        OnTypeChanged(filter);
+        lastFilterIndex_ = filterIndex_;
+    }
+}
+
+}  // namespace chooser

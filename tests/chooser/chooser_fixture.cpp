@@ -1,0 +1,133 @@
+#include "chooser_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+QAbstractItemView* ListOf(QFileDialog& dialog) {
+    return dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+}
+
+}  // namespace
+
+ChooserTree::ChooserTree() : root_(temp_.Path() / "projects") {
+    Write(root_ / "a.mdpj" / "0.vhpt", "marker");
+    Write(root_ / "a.mdpj" / "inner.mdpj" / "0.vhpt", "marker");
+    fs::create_directories(root_ / "b.mdpj");
+    Write(root_ / "c.MDPJ" / "0.vhpt", "marker");
+    fs::create_directories(root_ / "d.mdpj" / "0.vhpt");
+    Write(root_ / "e.mdpj" / "0.vhtb", "marker");
+    Write(temp_.Path() / "elsewhere" / "marker", "marker");
+    fs::create_directories(root_ / "f.mdpj");
+    fs::create_symlink(temp_.Path() / "elsewhere" / "marker", root_ / "f.mdpj" / "0.vhpt");
+    Write(temp_.Path() / "elsewhere" / "p.mdpj" / "0.vhpt", "marker");
+    fs::create_directory_symlink(temp_.Path() / "elsewhere" / "p.mdpj", root_ / "l.mdpj");
+    fs::create_directories(root_ / "plain");
+    Write(root_ / "notes.txt", "notes");
+}
+
+std::u16string ChooserTree::U16(const std::string& relative) const {
+    return ToU16(relative.empty() ? root_ : root_ / relative);
+}
+
+void WhenShown(const std::function<void(QFileDialog&)>& action) {
+    auto* timer = new QTimer;
+    auto started = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, [timer, started, action] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible() || *started) {
+            return;
+        }
+        *started = true;
+        timer->stop();
+        timer->deleteLater();
+        action(*dialog);
+    });
+    timer->start(10);
+    // A dialog that the action left open is closed, so that no test hangs.
+    QTimer::singleShot(8000, [] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "the dialog was still open";
+            dialog->reject();
+        }
+    });
+}
+
+QModelIndex EntryIndex(QFileDialog& dialog, const QString& name) {
+    QAbstractItemView* list = ListOf(dialog);
+    QModelIndex found;
+    const bool listed = QTest::qWaitFor([&] {
+        const QModelIndex root = list->rootIndex();
+        for (int row = 0; row < list->model()->rowCount(root); ++row) {
+            const QModelIndex index = list->model()->index(row, 0, root);
+            if (index.data().toString() == name) {
+                found = index;
+                return true;
+            }
+        }
+        return false;
+    });
+    EXPECT_TRUE(listed) << name.toStdString() << " is not listed";
+    return found;
+}
+
+void DoubleClickEntry(QFileDialog& dialog, const QString& name) {
+    QAbstractItemView* list = ListOf(dialog);
+    const QModelIndex index = EntryIndex(dialog, name);
+    list->scrollTo(index);
+    const QPoint at = list->visualRect(index).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+void ClickEntry(QFileDialog& dialog, const QString& name) {
+    QAbstractItemView* list = ListOf(dialog);
+    const QModelIndex index = EntryIndex(dialog, name);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+}
+
+void TypeNameAndEnter(QFileDialog& dialog, const QString& name) {
+    auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    box->clear();
+    QTest::keyClicks(box, name);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+QString OpenButtonText(QFileDialog& dialog) {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    return buttons->button(QDialogButtonBox::Open) != nullptr
+               ? buttons->button(QDialogButtonBox::Open)->text()
+               : buttons->buttons().value(0)->text();
+}
+
+QString ShownFolder(QFileDialog& dialog) {
+    return dialog.directory().absolutePath();
+}
+
+int main(int argc, char** argv) {
+    // The tests need no display: Qt draws into memory.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,68 @@
+// What the project chooser's tests share: the Qt application on the offscreen platform, a
+// tree of projects and folders in a temporary folder, and a way to act on the dialog while
+// its modal loop runs.
+#pragma once
+
+#include <QFileDialog>
+#include <QModelIndex>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "support/message_fixture.h"
+#include "support/temp_folder.h"
+
+// Short texts for the chooser's controls.
+class ChooserMessages : public ScopedTestMessages {
+  public:
+    ChooserMessages()
+        : ScopedTestMessages({{256, u"T256 %hs(%d)"},
+                              {304, u"T304"},
+                              {4001, u"T-Cancel"},
+                              {4002, u"T-Type"},
+                              {4003, u"T-Name"},
+                              {4004, u"T-Folder"},
+                              {4006, u"T-Help"},
+                              {4008, u"T-Open"}}) {}
+};
+
+// The tree the tests browse, in a temporary folder:
+//   a.mdpj/0.vhpt            a project of either program
+//   a.mdpj/inner.mdpj/0.vhpt a project inside a project
+//   b.mdpj/                  a folder named like a project, without a marker
+//   c.MDPJ/0.vhpt            a project's marker, but the extension's case differs
+//   d.mdpj/0.vhpt/           a folder named like the marker
+//   e.mdpj/0.vhtb            a project of the version-4 store (the converter's)
+//   f.mdpj/0.vhpt -> ...     a marker that is a link to a file elsewhere
+//   l.mdpj -> elsewhere/p.mdpj, a link to a project elsewhere
+//   plain/                   an ordinary folder
+//   notes.txt                a file
+class ChooserTree {
+  public:
+    ChooserTree();
+    const std::filesystem::path& Root() const { return root_; }
+    std::filesystem::path Path(const std::string& relative) const { return root_ / relative; }
+    std::u16string U16(const std::string& relative = {}) const;
+
+  private:
+    TempFolder temp_;
+    std::filesystem::path root_;
+};
+
+// Runs `action` on the dialog once it shows, inside its modal loop. Should the dialog
+// still be open after a few seconds, it is cancelled and the test fails.
+void WhenShown(const std::function<void(QFileDialog&)>& action);
+
+// The index of the entry `name` in the dialog's list, once the list has it.
+QModelIndex EntryIndex(QFileDialog& dialog, const QString& name);
+// Double clicks, or clicks, the entry `name` in the dialog's list.
+void DoubleClickEntry(QFileDialog& dialog, const QString& name);
+void ClickEntry(QFileDialog& dialog, const QString& name);
+// Types into the name box and presses Enter, as a user does.
+void TypeNameAndEnter(QFileDialog& dialog, const QString& name);
+// The text of the Open button.
+QString OpenButtonText(QFileDialog& dialog);
+// The folder the dialog shows.
+QString ShownFolder(QFileDialog& dialog);

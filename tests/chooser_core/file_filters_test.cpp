@@ -1,0 +1,132 @@
+// The file types of the project chooser and the one a run starts with.
+#include "chooser/FileFilters.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace chooser;
+using storage::PathStyle;
+
+namespace {
+
+FileFilters Filters(std::u16string_view text) {
+    FileFilters filters;
+    filters.Set(text);
+    return filters;
+}
+
+TEST(FileFiltersTest, TheProjectFilterIsOnePair) {
+    const FileFilters filters = Filters(kProjectFilter);
+    ASSERT_EQ(filters.Pairs().size(), 1u);
+    EXPECT_EQ(filters.Pairs()[0].first, u"Quorvel Projects (*.mdpj)");
+    EXPECT_EQ(filters.Pairs()[0].second, u"*.mdpj");
+    std::u16string extension = u"x";
+    EXPECT_TRUE(filters.GetFilterExtension(extension, 0));
+    EXPECT_EQ(extension, u".mdpj");
+    EXPECT_FALSE(filters.GetFilterExtension(extension, 1));
+    EXPECT_EQ(extension, u"");
+    EXPECT_TRUE(Filters(u"").Pairs().empty());
+}
+
+TEST(FileFiltersTest, ExtensionsOfSeveralFilters) {
+    const FileFilters filters = Filters(u"Projects|*.mdpj|Notes|*.txt;*.TEXT|All|*.*||");
+    struct Case {
+        std::u16string_view extension;
+        std::set<int> filters;
+    };
+    const std::vector<Case> cases = {
+        {u".mdpj", {0}}, {u".MDPJ", {0}}, {u".txt", {1}}, {u".text", {1}},
+        {u".*", {2}},    {u".doc", {}},   {u"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.extension.begin(), c.extension.end()));
+        std::set<int> found;
+        filters.FindFiltersForExtension(found, c.extension);
+        EXPECT_EQ(found, c.filters);
+    }
+    std::u16string extension;
+    EXPECT_TRUE(filters.GetFilterExtension(extension, 1));
+    EXPECT_EQ(extension, u"") << "a pattern of several parts has no one extension";
+    EXPECT_TRUE(filters.GetFilterExtension(extension, 2));
+    EXPECT_EQ(extension, u".*");
+}
+
+TEST(FileFiltersTest, ARunStartsWithTheFilterOfTheNamesExtension) {
+    const FileFilters project = Filters(kProjectFilter);
+    const FileFilters several = Filters(u"Notes|*.txt|Projects|*.mdpj|Also projects|*.MDPJ||");
+    struct Case {
+        const char* name;
+        const FileFilters& filters;
+        std::u16string_view fileName;
+        int presentIndex;
+        PathStyle style;
+        RunStart expected;
+    };
+    const std::vector<Case> cases = {
+        {"a pattern in a Windows folder",
+         project,
+         u"C:\\Docs\\*.mdpj",
+         0,
+         PathStyle::Windows,
+         {1, u"mdpj"}},
+        {"a name no filter knows",
+         project,
+         u"C:\\Docs\\notes.txt",
+         0,
+         PathStyle::Windows,
+         {1, u"mdpj"}},
+        {"a name without an extension",
+         project,
+         u"C:\\Docs\\notes",
+         0,
+         PathStyle::Windows,
+         {1, u"mdpj"}},
+        {"a pattern in a POSIX folder",
+         project,
+         u"/home/ann/*.mdpj",
+         0,
+         PathStyle::Posix,
+         {1, u"mdpj"}},
+        {"a name no filter knows, POSIX",
+         project,
+         u"/home/ann/notes.txt",
+         0,
+         PathStyle::Posix,
+         {1, u"mdpj"}},
+        {"a dot in a folder name is no extension",
+         project,
+         u"/home/a.mdpj/notes",
+         0,
+         PathStyle::Posix,
+         {1, u"mdpj"}},
+        {"the name's filter, keeping its case",
+         several,
+         u"/x/a.MDPJ",
+         0,
+         PathStyle::Posix,
+         {2, u"MDPJ"}},
+        {"the present index when it fits too",
+         several,
+         u"/x/a.mdpj",
+         3,
+         PathStyle::Posix,
+         {3, u"mdpj"}},
+        {"not the present index when it does not fit",
+         several,
+         u"/x/a.txt",
+         3,
+         PathStyle::Posix,
+         {1, u"txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunStart start = ChooseRunStart(c.fileName, c.filters, c.presentIndex, c.style);
+        EXPECT_EQ(start.filterIndex, c.expected.filterIndex);
+        EXPECT_EQ(start.defaultExtension, c.expected.defaultExtension);
+    }
+}
+
+}  // namespace
