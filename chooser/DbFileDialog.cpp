@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -62,6 +64,17 @@ QString QtFilter(const std::pair<std::u16string, std::u16string>& pair) {
         return ToQt(pair.first);
     }
     return ToQt(pair.first + u" " + shown);
+}
+
+// The detail view's name column takes the room the others leave; Qt's fixed widths would
+// cut the dates short.
+void FitDetailColumns(QFileDialog& dialog) {
+    if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
 }
 
 }  // namespace
@@ -141,6 +154,7 @@ int XeDbFileDialog::DoModal() {
     Window window(*this, owner_, ToQt(title_));
     window.setOption(QFileDialog::DontUseNativeDialog);
     window.setAcceptMode(QFileDialog::AcceptOpen);
+    FitDetailColumns(window);
     window.setFileMode((flags_ & kFlagAllowMultiSelect) != 0 ? QFileDialog::ExistingFiles
                                                              : QFileDialog::AnyFile);
     QStringList filters;

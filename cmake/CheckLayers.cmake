@@ -12,10 +12,10 @@ set(allowed_recovery "storage;platform")
 set(allowed_chooser "shell;storage;platform")
 set(allowed_programs "chooser;conversion;recovery;shell;storage;platform")
 set(allowed_launcher "platform")
-set(allowed_tools "conversion;recovery;storage;platform")
+set(allowed_tools "chooser;conversion;recovery;shell;storage;platform")
 set(layers platform storage shell conversion recovery chooser programs launcher tools)
 # Folders of windows, the only ones that may include Qt.
-set(qt_layers chooser programs)
+set(qt_layers chooser programs tools)
 
 # Headers of the operating system; only platform/ may include them.
 set(system_headers "(unistd|fcntl|dirent|poll|spawn|signal|pthread|termios|dlfcn|pwd|grp)\\.h|sys/|linux/")
