@@ -192,8 +192,27 @@ std::optional<std::u16string> ResourceLibrary::FindMessage(unsigned number) cons
     return Find(std::to_string(number));
 }
 
+namespace {
+
+// Installed once at start-up, before any window or run reads it.
+std::shared_ptr<const ResourceLibrary>& InstalledLibrary() {
+    static std::shared_ptr<const ResourceLibrary> library;
+    return library;
+}
+
+}  // namespace
+
 void InstallMessageLibrary(std::shared_ptr<const ResourceLibrary> library) {
+    InstalledLibrary() = library;
     InstallMessageSource(std::move(library));
+}
+
+std::optional<std::u16string> FindDialogText(unsigned templateId, unsigned control) {
+    const std::shared_ptr<const ResourceLibrary>& library = InstalledLibrary();
+    if (!library) {
+        return std::nullopt;
+    }
+    return library->Find(std::to_string(templateId) + "." + std::to_string(control));
 }
 
 }  // namespace shell

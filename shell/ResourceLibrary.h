@@ -29,7 +29,11 @@ class ResourceLibrary : public storage::MessageSource {
     std::map<std::string, std::u16string, std::less<>> texts_;
 };
 
-// Makes `library` the source of every message text (null: no texts at all).
+// Makes `library` the source of every message text and dialog text (null: no texts at all).
 void InstallMessageLibrary(std::shared_ptr<const ResourceLibrary> library);
+
+// The text of control `control` of dialog `templateId` in the installed library (the key
+// "111.132"); nothing when it has none.
+std::optional<std::u16string> FindDialogText(unsigned templateId, unsigned control);
 
 }  // namespace shell

@@ -79,6 +79,19 @@ TEST(ResourceLibraryParse, FindMessageUsesTheDecimalKey) {
     EXPECT_EQ(library->FindMessage(2), std::nullopt);
 }
 
+TEST(ResourceLibraryInstalled, DialogTextsComeFromTheInstalledLibrary) {
+    std::optional<ResourceLibrary> library =
+        ResourceLibrary::Parse("111\tmessage\n111.132\tRecover\n111.0\t\n", nullptr);
+    ASSERT_TRUE(library.has_value());
+    InstallMessageLibrary(std::make_shared<const ResourceLibrary>(std::move(*library)));
+    EXPECT_EQ(FindDialogText(111, 132), u"Recover");
+    EXPECT_EQ(FindDialogText(111, 0), u"") << "an empty text is a text";
+    EXPECT_EQ(FindDialogText(111, 131), std::nullopt);
+    EXPECT_EQ(FindDialogText(11, 1132), std::nullopt) << "the dot separates the numbers";
+    InstallMessageLibrary(nullptr);
+    EXPECT_EQ(FindDialogText(111, 132), std::nullopt);
+}
+
 struct MalformedCase {
     const char* name;
     std::string input;

@@ -1,0 +1,45 @@
+#include "shell/CommandLineInfo.h"
+
+#include <string_view>
+
+#include "platform/native_text.h"
+#include "storage/UtilFile.h"
+
+namespace shell {
+
+using storage::EqualsNoCase;
+
+void CCommandLineInfo::ParseParam(const std::u16string& parameter, bool isSwitch, bool) {
+    if (!isSwitch) {
+        if (fileName.empty()) {
+            fileName = parameter;
+        }
+    } else if (EqualsNoCase(parameter, u"console")) {
+        console = true;
+    } else if (EqualsNoCase(parameter, u"help")) {
+        help = true;
+    }
+}
+
+void CXeCommandLineInfo::ParseParam(const std::u16string& parameter, bool isSwitch, bool isLast) {
+    constexpr std::u16string_view kDesktop = u"desktop";
+    if (isSwitch && parameter.size() >= kDesktop.size() &&
+        EqualsNoCase(std::u16string_view(parameter).substr(0, kDesktop.size()), kDesktop)) {
+        desktop = 1;
+        return;
+    }
+    CCommandLineInfo::ParseParam(parameter, isSwitch, isLast);
+}
+
+void ParseCommandLine(int argc, const char* const* argv, CCommandLineInfo& info) {
+    for (int i = 1; i < argc; ++i) {
+        std::u16string argument = platform::FromNative(argv[i]);
+        const bool isSwitch = !argument.empty() && argument[0] == u'-';
+        if (isSwitch) {
+            argument.erase(0, argument.starts_with(u"--") ? 2 : 1);
+        }
+        info.ParseParam(argument, isSwitch, i + 1 == argc);
+    }
+}
+
+}  // namespace shell

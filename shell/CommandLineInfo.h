@@ -1,0 +1,35 @@
+// The command line of a dialog program started with a window. A switch begins with '-'
+// or '--' ('/' begins a path here); the first argument that is no switch is the file
+// name, and later ones do not replace it. Switches the program does not know are ignored,
+// as the original framework ignored them; --console and --help are known to every program.
+#pragma once
+
+#include <string>
+
+namespace shell {
+
+class CCommandLineInfo {
+  public:
+    virtual ~CCommandLineInfo() = default;
+
+    // Takes one argument: `parameter` without its leading '-' or '--' when `isSwitch`.
+    virtual void ParseParam(const std::u16string& parameter, bool isSwitch, bool isLast);
+
+    std::u16string fileName;
+    bool console = false;
+    bool help = false;
+};
+
+// The recovery tool's: a switch whose first seven characters read "desktop" in any case
+// asks for a desktop copy (so -desktopX counts too).
+class CXeCommandLineInfo : public CCommandLineInfo {
+  public:
+    void ParseParam(const std::u16string& parameter, bool isSwitch, bool isLast) override;
+
+    int desktop = 0;
+};
+
+// Hands every argument after the program's name to info.ParseParam, in order.
+void ParseCommandLine(int argc, const char* const* argv, CCommandLineInfo& info);
+
+}  // namespace shell
