@@ -1,11 +1,11 @@
 // The converter without a window: its log lines go to the standard output.
 #pragma once
 
-#include "conversion/VermutaRun.h"
+#include "session/ConversionSession.h"
 
 namespace programs {
 
-class VermutaConsole : public conversion::VermutaRun {
+class VermutaConsole : public session::ConversionSession {
   public:
     // Each line carries the "> " prefix that the dialog's log shows.
     void AppendLogLine(const std::u16string& text) override;

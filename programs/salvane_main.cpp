@@ -4,8 +4,6 @@
 #include "programs/SalvaneConsole.h"
 #include "shell/ConsoleMode.h"
 #include "shell/Startup.h"
-#include "storage/MessageNumbers.h"
-#include "storage/XeException.h"
 
 int main(int argc, char** argv) {
     const shell::ConsoleArguments arguments = shell::ParseConsoleArguments(argc, argv, true);
@@ -17,11 +15,5 @@ int main(int argc, char** argv) {
         return shell::kExitUsage;
     }
     programs::SalvaneConsole console;
-    try {
-        return console.Run(arguments.path, arguments.desktop);
-    } catch (const storage::XeMissingTextError& error) {
-        console.AppendLogMessage(storage::msg::kRunFailed);
-        shell::WriteConsoleError(error.Text());
-        return shell::kExitFailed;
-    }
+    return console.Run(arguments.path, arguments.desktop);
 }

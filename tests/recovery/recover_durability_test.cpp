@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "project_fixture.h"
 #include "recovery_fixture.h"
 #include "support/change_log.h"
+#include "support/damaged_project.h"
 #include "tools/fixtures/DamagedProject.h"
 
 namespace {

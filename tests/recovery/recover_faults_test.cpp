@@ -9,9 +9,9 @@
 
 #include "platform/native_text.h"
 #include "platform/testing/fault.h"
-#include "project_fixture.h"
 #include "recovery_fixture.h"
 #include "storage/XeException.h"
+#include "support/damaged_project.h"
 #include "support/fault_guard.h"
 
 using namespace storage;

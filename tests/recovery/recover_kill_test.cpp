@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "platform/native_text.h"
-#include "project_fixture.h"
 #include "recovery_fixture.h"
 #include "storage/XeException.h"
+#include "support/damaged_project.h"
 #include "support/kill_sweep.h"
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"

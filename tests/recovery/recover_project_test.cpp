@@ -5,9 +5,9 @@
 #include <cerrno>
 
 #include "platform/testing/fault.h"
-#include "project_fixture.h"
 #include "recovery_fixture.h"
 #include "storage/XeException.h"
+#include "support/damaged_project.h"
 #include "support/fault_guard.h"
 #include "tools/fixtures/JournalBuilder.h"
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/native_text.h"
-#include "project_fixture.h"
 #include "shell/ResourceLibrary.h"
 #include "storage/FormatString.h"
+#include "support/damaged_project.h"
 #include "support/message_fixture.h"
 #include "support/program_runner.h"
 #include "tools/fixtures/JournalBuilder.h"

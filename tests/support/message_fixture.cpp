@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/environment.h"
 #include "platform/native_text.h"
 
@@ -76,4 +78,28 @@ std::u16string ShippedLibraryPath(unsigned language, std::u16string_view fileNam
     std::u16string number;
     platform::FromUtf8(std::to_string(language), number);
     return path + number + u"/" + std::u16string(fileName);
+}
+
+std::shared_ptr<const ResourceLibrary> ShippedEnglishLibrary(std::u16string_view fileName,
+                                                             const LibraryChanges& changes) {
+    std::ifstream file(platform::ToUtf8(ShippedLibraryPath(1033, fileName)), std::ios::binary);
+    std::string text;
+    for (std::string line; std::getline(file, line);) {
+        const std::string key = line.substr(0, line.find('\t'));
+        if (!changes.contains(key)) {
+            text += line + "\n";
+        }
+    }
+    for (const auto& [key, change] : changes) {
+        if (change) {
+            text += key + "\t" + platform::ToUtf8(*change) + "\n";
+        }
+    }
+    std::string problem;
+    std::optional<ResourceLibrary> library = ResourceLibrary::Parse(text, &problem);
+    if (!library || !library->FindMessage(1)) {
+        ADD_FAILURE() << "the shipped library cannot be used: " << problem;
+        return nullptr;
+    }
+    return std::make_shared<const ResourceLibrary>(std::move(*library));
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <initializer_list>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,3 +41,12 @@ std::u16string TestBinFolder();
 
 // The build's copy of a shipped library: <bin>/LangId/<language>/<fileName>.
 std::u16string ShippedLibraryPath(unsigned language, std::u16string_view fileName);
+
+// Texts to change in a shipped library, by key ("303", "111.132"): a new text, or
+// nothing to leave the key out.
+using LibraryChanges = std::map<std::string, std::optional<std::u16string>>;
+
+// The English library `fileName` as the build shipped it, with `changes` made; fails the
+// running test when it cannot be read.
+std::shared_ptr<const shell::ResourceLibrary> ShippedEnglishLibrary(
+    std::u16string_view fileName, const LibraryChanges& changes = {});

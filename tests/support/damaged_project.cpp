@@ -1,4 +1,4 @@
-#include "project_fixture.h"
+#include "support/damaged_project.h"
 
 #include "tools/fixtures/DamagedProject.h"
 

@@ -1,0 +1,24 @@
+#include "session/RunOutcome.h"
+
+#include <exception>
+
+#include "platform/native_text.h"
+#include "storage/XeException.h"
+
+namespace session {
+
+RunOutcome RunGuarded(const std::function<bool()>& work) {
+    RunOutcome outcome;
+    try {
+        outcome.succeeded = work();
+    } catch (const storage::CException& error) {
+        outcome.errorText = error.GetErrorText();
+    } catch (const storage::XeMissingTextError& error) {
+        outcome.errorText = error.Text();
+    } catch (const std::exception& error) {
+        platform::FromUtf8(error.what(), outcome.errorText);
+    }
+    return outcome;
+}
+
+}  // namespace session
