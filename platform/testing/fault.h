@@ -19,6 +19,13 @@ void FailCalls(Call kind, int error, std::int64_t nth = 0);
 void EndProcessAtCall(std::int64_t nth);
 // The exit status of a process that EndProcessAtCall ended.
 inline constexpr int kEndedExitStatus = 86;
+// Holds the thread that makes the nth call of `kind` (counted from now) before the call,
+// until Resume: a test can look at a program while its run stands still at a known point.
+void PauseAtCall(Call kind, std::int64_t nth);
+// Waits until a thread is held, at most `seconds`; whether one is.
+bool WaitUntilPaused(double seconds);
+// Lets a held thread go on (and any later one that reaches the point).
+void Resume();
 // Clears every planned fault and restarts the call counter.
 void Reset();
 // Calls made since the last Reset.

@@ -1,7 +1,10 @@
 // The fault seam itself: the Nth call, or calls of one kind, fail with the chosen error.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -43,6 +46,25 @@ TEST(FaultTest, ResetClearsThePlanAndTheCount) {
     EXPECT_FALSE(platform::fault::Delivered());
     EXPECT_EQ(platform::fault::CallCount(), 1);
     EXPECT_STREQ(platform::CallName(platform::Call::Rename), "renameat2");
+}
+
+TEST(FaultTest, APausedCallWaitsUntilResumed) {
+    FaultGuard guard;
+    platform::fault::PauseAtCall(platform::Call::LinkStat, 2);
+    std::atomic<int> done{0};
+    std::thread worker([&] {
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(platform::GetEntryInfo(u"/"));
+            ++done;
+        }
+    });
+    ASSERT_TRUE(platform::fault::WaitUntilPaused(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(done.load(), 1) << "the second call is held before it is made";
+    platform::fault::Resume();
+    worker.join();
+    EXPECT_EQ(done.load(), 3);
+    EXPECT_FALSE(platform::fault::WaitUntilPaused(0.01)) << "nothing is held any more";
 }
 
 }  // namespace
