@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "chooser/PlaceWindow.h"
+#include "chooser/QtText.h"
 #include "shell/RegBase.h"
 #include "storage/MessageNumbers.h"
 #include "storage/MessageText.h"
@@ -36,14 +37,6 @@ constexpr int kPathOfSeveralLine = 349;
 constexpr int kNameBoxClosedLine = 386;
 constexpr int kFolderClosedLine = 420;
 constexpr int kSetNameClosedLine = 448;
-
-QString ToQt(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::u16string FromQt(const QString& text) {
-    return text.toStdU16String();
-}
 
 std::u16string FromNullable(const char16_t* text) {
     return text == nullptr ? std::u16string() : std::u16string(text);

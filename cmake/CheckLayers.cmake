@@ -11,12 +11,13 @@ set(allowed_conversion "storage;platform")
 set(allowed_recovery "storage;platform")
 set(allowed_session "conversion;recovery;shell;storage;platform")
 set(allowed_chooser "shell;storage;platform")
-set(allowed_programs "session;chooser;conversion;recovery;shell;storage;platform")
+set(allowed_dialogs "session;chooser;conversion;recovery;shell;storage;platform")
+set(allowed_programs "dialogs;session;chooser;conversion;recovery;shell;storage;platform")
 set(allowed_launcher "platform")
-set(allowed_tools "session;chooser;conversion;recovery;shell;storage;platform")
-set(layers platform storage shell conversion recovery session chooser programs launcher tools)
+set(allowed_tools "dialogs;session;chooser;conversion;recovery;shell;storage;platform")
+set(layers platform storage shell conversion recovery session chooser dialogs programs launcher tools)
 # Folders of windows, the only ones that may include Qt.
-set(qt_layers chooser programs tools)
+set(qt_layers chooser dialogs programs tools)
 
 # Headers of the operating system; only platform/ may include them.
 set(system_headers "(unistd|fcntl|dirent|poll|spawn|signal|pthread|termios|dlfcn|pwd|grp)\\.h|sys/|linux/")

@@ -1,14 +1,21 @@
-// vermuta --console P: converts the project P as the convert button does, logging to
-// the standard output. Exit status 0 on success, 1 on failure, 2 for a usage or
-// start-up error.
+// vermuta: the converter's window, where the user chooses a project and converts it.
+// vermuta --console PROJECT.mdpj: converts the project as the convert button does,
+// logging to the standard output. Exit status 0 on success (or once the window closed),
+// 1 on failure, 2 for a usage or start-up error.
 #include "programs/VermutaConsole.h"
+#include "programs/WindowsStartup.h"
+#include "shell/CommandLineInfo.h"
 #include "shell/ConsoleMode.h"
 #include "shell/Startup.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+constexpr char16_t kConsoleUsage[] = u"vermuta --console PROJECT.mdpj";
+
+int RunConsole(int argc, char** argv) {
     const shell::ConsoleArguments arguments = shell::ParseConsoleArguments(argc, argv, false);
-    if (!arguments.valid || !arguments.console) {
-        shell::WriteConsoleError(u"usage: vermuta --console PROJECT.mdpj");
+    if (!arguments.valid) {
+        shell::WriteConsoleError(u"usage: " + std::u16string(kConsoleUsage));
         return shell::kExitUsage;
     }
     if (!shell::StartConsoleRun(shell::kVermutaLibraryName)) {
@@ -16,4 +23,23 @@ int main(int argc, char** argv) {
     }
     programs::VermutaConsole console;
     return console.Run(arguments.path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The converter takes no project from its command line.
+    shell::CCommandLineInfo commandLine;
+    shell::ParseCommandLine(argc, argv, commandLine);
+    if (commandLine.help) {
+        shell::WriteConsoleLogLine(u"", u"usage: vermuta");
+        shell::WriteConsoleLogLine(u"", u"       " + std::u16string(kConsoleUsage));
+        return shell::kExitSucceeded;
+    }
+    if (commandLine.console) {
+        return RunConsole(argc, argv);
+    }
+    return programs::StartWindows(argc, argv, kConsoleUsage, [] {
+        return programs::RunVermutaWindows(shell::GetProgramFolder());
+    });
 }

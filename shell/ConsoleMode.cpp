@@ -61,13 +61,17 @@ void WriteConsoleLogLine(std::u16string_view prefix, std::u16string_view text) {
     platform::WriteStandardOutput(ForOutput(line));
 }
 
+void WriteStartupError(const StartupResult& startup) {
+    std::u16string detail;
+    platform::FromUtf8(startup.detail, detail);
+    WriteConsoleError(startup.message);
+    WriteConsoleError(detail);
+}
+
 bool StartConsoleRun(std::u16string_view libraryName) {
     const StartupResult startup = LoadLanguage(libraryName);
     if (!startup.Ready()) {
-        std::u16string detail;
-        platform::FromUtf8(startup.detail, detail);
-        WriteConsoleError(startup.message);
-        WriteConsoleError(detail);
+        WriteStartupError(startup);
     }
     return startup.Ready();
 }

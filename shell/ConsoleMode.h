@@ -24,6 +24,12 @@ void WriteConsoleLogLine(std::u16string_view prefix, std::u16string_view text);
 // Writes a text and a line feed to the standard error stream.
 void WriteConsoleError(std::u16string_view text);
 
+struct StartupResult;
+
+// Writes a failed start-up to the standard error stream: its fixed text, then what was
+// wrong with which library.
+void WriteStartupError(const StartupResult& startup);
+
 // Loads the language library of the program for a console run; when it cannot, writes
 // the start-up error to the standard error stream and returns false.
 bool StartConsoleRun(std::u16string_view libraryName);

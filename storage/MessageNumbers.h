@@ -29,5 +29,6 @@ inline constexpr unsigned kChooserOpen = 4008;
 inline constexpr unsigned kAlreadyConverted = 305;      // format: the project path
 inline constexpr unsigned kInterruptedCompleted = 306;  // an interrupted conversion was finished
 inline constexpr unsigned kInterruptedUndone = 307;     // an interrupted conversion was undone
+inline constexpr unsigned kClosingAfterRun = 308;       // the window closes once the run ended
 
 }  // namespace storage::msg

@@ -87,8 +87,7 @@ TEST_F(VermutaConsoleTest, UsageAndStartUpErrorsEndWithStatus2) {
         std::string error;
     };
     const Case cases[] = {
-        {"no arguments", "", "", "usage: vermuta --console PROJECT.mdpj\n"},
-        {"no console switch", "x.mdpj", "", "usage: vermuta --console PROJECT.mdpj\n"},
+        {"no project", "--console", "", "usage: vermuta --console PROJECT.mdpj\n"},
         {"unknown switch", "--console --fast x.mdpj", "",
          "usage: vermuta --console PROJECT.mdpj\n"},
         {"two projects", "--console a.mdpj b.mdpj", "", "usage: vermuta --console PROJECT.mdpj\n"},

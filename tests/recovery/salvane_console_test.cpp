@@ -130,7 +130,7 @@ TEST_F(SalvaneConsoleTest, PathThatIsNoFolderAndUsageErrors) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, Lines({Text(253), "missing.mdpj"}));
     for (const char* arguments :
-         {"", "x.mdpj", "--console", "--console --fast x.mdpj", "--console a.mdpj b.mdpj"}) {
+         {"--console", "--console --fast x.mdpj", "--console a.mdpj b.mdpj"}) {
         SCOPED_TRACE(arguments);
         const ProgramOutcome outcome = Salvane(arguments);
         EXPECT_EQ(outcome.status, 2);

@@ -81,15 +81,22 @@ struct ShippedLibrary {
     const char16_t* fileName;
     std::vector<unsigned> plainTexts;   // shown as they stand: no conversions
     std::vector<unsigned> pathFormats;  // formats with one UTF-16 text
+    std::vector<const char*> dialogTexts;
 };
 
 const std::vector<ShippedLibrary> kShipped = {
     {u"SalvaneRes.txt",
-     {1, 240, 250, 251, 253, 254, 255, 257, 300, 301, 302, 304, 4001, 4002, 4003, 4004, 4006, 4008},
-     {260, 303}},
+     {1, 240, 250, 251, 253, 254, 255, 257, 300, 301, 302, 304, 308, 4001, 4002, 4003, 4004, 4006,
+      4008},
+     {260, 303},
+     {"110.0", "110.1", "110.1000", "111.0", "111.131", "111.132", "111.1001", "112.0", "112.131",
+      "112.132", "112.1001", "113.0", "113.1", "113.1000"}},
     {u"VermutaRes.txt",
-     {1, 240, 250, 251, 253, 257, 258, 259, 300, 301, 302, 304, 4001, 4002, 4003, 4004, 4006, 4008},
-     {305}},
+     {1,   240, 250, 251, 253,  257,  258,  259,  300,  301, 302,
+      304, 306, 307, 308, 4001, 4002, 4003, 4004, 4006, 4008},
+     {305},
+     {"110.0", "110.1", "110.1000", "111.0", "111.131", "111.132", "111.1001", "113.0", "113.1",
+      "113.1000"}},
 };
 
 TEST(ShippedMessages, EnglishLibrariesHoldEveryTextTheProgramsUse) {
@@ -114,6 +121,12 @@ TEST(ShippedMessages, EnglishLibrariesHoldEveryTextTheProgramsUse) {
         EXPECT_NE(filled.find(u"UtilFile"), std::u16string::npos) << platform::ToUtf8(filled);
         EXPECT_NE(filled.find(u"128"), std::u16string::npos) << platform::ToUtf8(filled);
         EXPECT_EQ(filled.find(u'%'), std::u16string::npos) << platform::ToUtf8(filled);
+
+        for (const char* key : shipped.dialogTexts) {
+            const std::optional<std::u16string> text = library->Find(key);
+            ASSERT_TRUE(text.has_value()) << key;
+            EXPECT_FALSE(text->empty()) << key;
+        }
 
         for (const unsigned number : shipped.pathFormats) {
             const std::optional<std::u16string> format = library->FindMessage(number);

@@ -1,0 +1,17 @@
+#include "dialogs/DialogTexts.h"
+
+#include "chooser/QtText.h"
+#include "shell/ResourceLibrary.h"
+#include "storage/MessageText.h"
+
+namespace dialogs {
+
+QString DialogText(unsigned templateId, unsigned control) {
+    return chooser::ToQt(shell::FindDialogText(templateId, control).value_or(u""));
+}
+
+QString MessageText(unsigned number) {
+    return chooser::ToQt(storage::FindMessageText(number).value_or(u""));
+}
+
+}  // namespace dialogs

@@ -1,0 +1,22 @@
+// The log box of the main dialogs: read-only, its text selectable and copyable, and each
+// line added at its end, wherever the user clicked or selected in it meanwhile.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+namespace dialogs {
+
+class LogBox : public QPlainTextEdit {
+  public:
+    explicit LogBox(QWidget* parent = nullptr);
+
+    void AppendLine(const QString& line);
+    // The lines added so far.
+    QStringList Lines() const;
+
+  private:
+    QStringList lines_;
+};
+
+}  // namespace dialogs

@@ -1,0 +1,224 @@
+#include "dialogs/RunDialog.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QThread>
+#include <QTimer>
+
+#include "chooser/FdbProjectDialog.h"
+#include "chooser/QtText.h"
+#include "dialogs/DialogTexts.h"
+#include "dialogs/LogBox.h"
+#include "dialogs/TextDialog.h"
+#include "storage/MessageNumbers.h"
+#include "storage/MessageText.h"
+#include "storage/UtilFile.h"
+#include "storage/XeException.h"
+
+namespace dialogs {
+
+using chooser::FromQt;
+using chooser::ToQt;
+
+RunDialog::RunDialog(unsigned templateId, Program program, QWidget* parent)
+    : QDialog(parent), icon_(ProgramIcon(program)) {
+    setWindowTitle(DialogText(templateId, kTitle));
+    setWindowIcon(icon_);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+
+    auto* label = new QLabel(DialogText(templateId, kPathLabel), this);
+    path_ = new QLineEdit(this);
+    path_->setObjectName(QStringLiteral("pathField"));
+    label->setBuddy(path_);
+    browse_ = new QPushButton(DialogText(templateId, kBrowseButton), this);
+    browse_->setObjectName(QStringLiteral("browseButton"));
+    browse_->setAutoDefault(false);
+    start_ = new QPushButton(DialogText(templateId, kStartButton), this);
+    start_->setObjectName(QStringLiteral("startButton"));
+    start_->setDefault(true);
+    log_ = new LogBox(this);
+    log_->setObjectName(QStringLiteral("logBox"));
+    log_->setMinimumSize(600, 280);
+    busy_ = new QProgressBar(this);
+    busy_->setObjectName(QStringLiteral("busyBar"));
+    busy_->setRange(0, 0);
+    busy_->setTextVisible(false);
+    busy_->setMaximumWidth(160);
+    busy_->hide();
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("statusLabel"));
+    status_->setWordWrap(true);
+    status_->hide();
+
+    auto* bottom = new QHBoxLayout;
+    // The original extends the system menu with an about item; Linux window managers
+    // have no such menu, so a button (and F1) stands for it.
+    const QString about = MessageText(storage::msg::kAboutItem);
+    if (!about.isEmpty()) {
+        auto* button = new QPushButton(about, this);
+        button->setObjectName(QStringLiteral("aboutButton"));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, &RunDialog::ShowAbout);
+        connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+                &RunDialog::ShowAbout);
+        bottom->addWidget(button);
+    }
+    bottom->addWidget(status_, 1);
+    bottom->addStretch();
+    bottom->addWidget(busy_);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(label, 0, 0, 1, 3);
+    layout->addWidget(path_, 1, 0);
+    layout->addWidget(browse_, 1, 1);
+    layout->addWidget(start_, 1, 2);
+    layout->addWidget(log_, 2, 0, 1, 3);
+    layout->addLayout(bottom, 3, 0, 1, 3);
+    layout->setRowStretch(2, 1);
+    layout->setColumnStretch(0, 1);
+
+    connect(browse_, &QPushButton::clicked, this, [this] { OnBrowse(); });
+    connect(start_, &QPushButton::clicked, this, [this] { OnStartButton(); });
+}
+
+RunDialog::~RunDialog() {
+    WaitForRun();
+}
+
+void RunDialog::done(int result) {
+    if (IsRunning()) {
+        closeWhenDone_ = true;
+        status_->setText(MessageText(storage::msg::kClosingAfterRun));
+        status_->show();
+        return;
+    }
+    QDialog::done(result);
+}
+
+void RunDialog::OnInitDialog() {}
+
+void RunDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!initialised_) {
+        initialised_ = true;
+        OnInitDialog();
+    }
+}
+
+void RunDialog::AddLogLine(const QString& line) {
+    if (QThread::currentThread() == thread()) {
+        log_->AppendLine(line);
+        return;
+    }
+    // Queued in the order the run writes them, and before the run's end is told.
+    QMetaObject::invokeMethod(
+        this, [this, line] { log_->AppendLine(line); }, Qt::QueuedConnection);
+}
+
+void RunDialog::SetPathText(const QString& path) {
+    if (QThread::currentThread() == thread()) {
+        path_->setText(path);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, path] { path_->setText(path); }, Qt::QueuedConnection);
+}
+
+QString RunDialog::PathText() const {
+    return path_->text();
+}
+
+void RunDialog::ChooseProject(const char16_t* marker, const char16_t* secondMarker) {
+    // A current folder inside a project leads to the folder that holds the project.
+    std::u16string folder = storage::GetCurrentFolder();
+    while (storage::EndsWithNoCase(folder, u".mdpj")) {
+        const std::u16string holder = storage::GetPathFolder(folder, true);
+        if (holder == folder) {
+            break;
+        }
+        folder = holder;
+    }
+    const std::u16string start = folder.empty() ? u"*.mdpj" : storage::JoinPath(folder, u"*.mdpj");
+    try {
+        const std::u16string title = storage::LoadMessageText(storage::msg::kChooserTitle);
+        chooser::XeFdbProjectDialog dialog(start.c_str(), marker, this, title.c_str());
+        if (secondMarker != nullptr) {
+            dialog.SetSecondMarker(secondMarker);
+        }
+        if (dialog.DoModal() == 1) {
+            path_->setText(ToQt(dialog.GetPathName()));
+        }
+    } catch (const storage::XeMissingTextError& error) {
+        ShowErrorBox(ToQt(error.Text()));
+    }
+}
+
+void RunDialog::RunInBackground(std::function<session::RunOutcome()> work) {
+    if (IsRunning()) {
+        return;
+    }
+    SetWorking(true);
+    outcome_ = {};
+    worker_ = QThread::create([this, work = std::move(work)] { outcome_ = work(); });
+    connect(worker_, &QThread::finished, this, &RunDialog::RunEnded);
+    worker_->start();
+}
+
+void RunDialog::WaitForRun() {
+    if (worker_ != nullptr) {
+        worker_->wait();
+        delete worker_;
+        worker_ = nullptr;
+    }
+}
+
+void RunDialog::RunEnded() {
+    WaitForRun();
+    SetWorking(false);
+    QMessageBox* box =
+        outcome_.errorText.empty() ? nullptr : ShowErrorBox(ToQt(outcome_.errorText));
+    if (closeWhenDone_) {
+        closeWhenDone_ = false;
+        if (box != nullptr) {
+            connect(box, &QDialog::finished, this, [this] { QDialog::done(QDialog::Rejected); });
+        } else {
+            QDialog::done(QDialog::Rejected);
+        }
+    }
+}
+
+void RunDialog::SetWorking(bool working) {
+    path_->setEnabled(!working);
+    browse_->setEnabled(!working);
+    start_->setEnabled(!working);
+    busy_->setVisible(working);
+    if (working) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+        status_->hide();
+    }
+}
+
+QMessageBox* RunDialog::ShowErrorBox(const QString& text) {
+    auto* box =
+        new QMessageBox(QMessageBox::Critical, windowTitle(), text, QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("errorBox"));
+    box->addButton(DialogText(kAboutTemplate, kOkButton), QMessageBox::AcceptRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    return box;
+}
+
+void RunDialog::ShowAbout() {
+    CAboutDlg about(icon_, this);
+    about.exec();
+}
+
+}  // namespace dialogs

@@ -1,0 +1,82 @@
+// What the two main dialogs share: the path field, the browse and start buttons, the log
+// box, the about button, and runs on a worker thread. While a run works, the window
+// repaints and can be moved; the path field and the buttons are disabled and a busy bar
+// shows. Log lines written by the run appear in the log box in their order as they come.
+// Closing the window during a run does not abandon the run: the window says that it
+// finishes first, and closes when the run has ended. An error the run raised (rather than
+// logged) shows in an error box when it has ended; the dialog stays open.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+
+#include <functional>
+
+#include "dialogs/ProgramIcon.h"
+#include "session/RunOutcome.h"
+
+class QLabel;
+class QLineEdit;
+class QMessageBox;
+class QProgressBar;
+class QPushButton;
+class QThread;
+
+namespace dialogs {
+
+class LogBox;
+
+class RunDialog : public QDialog {
+  public:
+    RunDialog(unsigned templateId, Program program, QWidget* parent);
+    ~RunDialog() override;
+
+    bool IsRunning() const { return worker_ != nullptr; }
+    // Closing waits for a run to end.
+    void done(int result) override;
+
+  protected:
+    // Once, when the dialog first shows.
+    virtual void OnInitDialog();
+    virtual void OnBrowse() = 0;
+    // The start button (Recover, Convert).
+    virtual void OnStartButton() = 0;
+
+    // Both callable from the run's thread; lines keep their order.
+    void AddLogLine(const QString& line);
+    void SetPathText(const QString& path);
+    QString PathText() const;
+
+    // The project chooser, starting in the current folder (or the folder that holds the
+    // project it is in); the project chosen goes into the path field.
+    void ChooseProject(const char16_t* marker, const char16_t* secondMarker);
+    // Does `work` on a worker thread while the controls are disabled.
+    void RunInBackground(std::function<session::RunOutcome()> work);
+    // For the destructors of the derived dialogs, whose runs use their own members.
+    void WaitForRun();
+    // An error box over the dialog, closed by its OK button; the dialog stays usable.
+    QMessageBox* ShowErrorBox(const QString& text);
+
+    const QIcon& Icon() const { return icon_; }
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void RunEnded();
+    void SetWorking(bool working);
+    void ShowAbout();
+
+    QIcon icon_;
+    QLineEdit* path_ = nullptr;
+    QPushButton* browse_ = nullptr;
+    QPushButton* start_ = nullptr;
+    LogBox* log_ = nullptr;
+    QProgressBar* busy_ = nullptr;
+    QLabel* status_ = nullptr;
+    QThread* worker_ = nullptr;
+    session::RunOutcome outcome_;
+    bool closeWhenDone_ = false;
+    bool initialised_ = false;
+};
+
+}  // namespace dialogs

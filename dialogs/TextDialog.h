@@ -1,0 +1,26 @@
+// The small dialogs of the programs, a text and an OK button each: the about box
+// (template 110) and the initial message that the programs show before their main
+// dialog (template 113).
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+
+namespace dialogs {
+
+class TextDialog : public QDialog {
+  public:
+    TextDialog(unsigned templateId, const QIcon& icon, QWidget* parent);
+};
+
+class CAboutDlg : public TextDialog {
+  public:
+    CAboutDlg(const QIcon& icon, QWidget* parent);
+};
+
+class CInitialMessageDlg : public TextDialog {
+  public:
+    explicit CInitialMessageDlg(const QIcon& icon, QWidget* parent = nullptr);
+};
+
+}  // namespace dialogs

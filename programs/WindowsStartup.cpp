@@ -1,0 +1,116 @@
+#include "programs/WindowsStartup.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdlib>
+
+#include "chooser/QtText.h"
+#include "dialogs/ProgramIcon.h"
+#include "dialogs/SalvaneDlg.h"
+#include "dialogs/TextDialog.h"
+#include "dialogs/VermutaDlg.h"
+#include "platform/environment.h"
+#include "shell/ConsoleMode.h"
+#include "shell/Startup.h"
+
+namespace programs {
+
+namespace {
+
+// The language library of the program, or the start-up error: on the standard error
+// stream for scripts and support, and in a box (no library is usable, so its texts are
+// the program's own).
+bool LoadLanguageOrSay(std::u16string_view libraryName, const std::u16string& programFolder,
+                       const QString& programName) {
+    const shell::StartupResult startup = shell::LoadLanguage(libraryName, programFolder);
+    if (startup.Ready()) {
+        return true;
+    }
+    shell::WriteStartupError(startup);
+    QMessageBox box(QMessageBox::Critical, programName, chooser::ToQt(startup.message));
+    box.setObjectName(QStringLiteral("startupErrorBox"));
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+    return false;
+}
+
+// Said when Qt cannot use the display after all; Qt would end the program with an abort.
+std::u16string& ConsoleHint() {
+    static std::u16string hint;
+    return hint;
+}
+
+QtMessageHandler& PreviousHandler() {
+    static QtMessageHandler previous = nullptr;
+    return previous;
+}
+
+void EndOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        if (PreviousHandler() != nullptr) {
+            PreviousHandler()(type, context, text);
+        } else {
+            shell::WriteConsoleError(chooser::FromQt(qFormatLogMessage(type, context, text)));
+        }
+        return;
+    }
+    shell::WriteConsoleError(u"The window cannot be shown: " + chooser::FromQt(text));
+    shell::WriteConsoleError(ConsoleHint());
+    std::_Exit(shell::kExitUsage);
+}
+
+}  // namespace
+
+int StartWindows(int& argc, char** argv, std::u16string_view consoleUsage,
+                 const std::function<int()>& windows) {
+    const std::u16string hint = u"To run without a window: " + std::u16string(consoleUsage);
+    if (const std::optional<std::u16string> missing = MissingDisplay()) {
+        shell::WriteConsoleError(u"The window cannot be shown: " + *missing + u".");
+        shell::WriteConsoleError(hint);
+        return shell::kExitUsage;
+    }
+    ConsoleHint() = hint;
+    PreviousHandler() = qInstallMessageHandler(EndOnFatalMessage);
+    QApplication application(argc, argv);
+    qInstallMessageHandler(PreviousHandler());
+    return windows();
+}
+
+std::optional<std::u16string> MissingDisplay() {
+    if (platform::GetNonEmptyEnvironmentVariable(u"QT_QPA_PLATFORM") ||
+        platform::GetNonEmptyEnvironmentVariable(u"DISPLAY") ||
+        platform::GetNonEmptyEnvironmentVariable(u"WAYLAND_DISPLAY")) {
+        return std::nullopt;
+    }
+    return u"no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+}
+
+int RunSalvaneWindows(const shell::CXeCommandLineInfo& commandLine,
+                      const std::u16string& programFolder) {
+    if (!LoadLanguageOrSay(shell::kSalvaneLibraryName, programFolder, QStringLiteral("Salvane"))) {
+        return shell::kExitUsage;
+    }
+    const bool haveProject = !commandLine.fileName.empty();
+    if (!haveProject) {
+        dialogs::CInitialMessageDlg message(dialogs::ProgramIcon(dialogs::Program::Salvane));
+        message.exec();
+    }
+    dialogs::CSalvaneDlg dialog(haveProject ? 1 : 0, commandLine.fileName, commandLine.desktop);
+    dialog.exec();
+    return shell::kExitSucceeded;
+}
+
+int RunVermutaWindows(const std::u16string& programFolder) {
+    if (!LoadLanguageOrSay(shell::kVermutaLibraryName, programFolder, QStringLiteral("Vermuta"))) {
+        return shell::kExitUsage;
+    }
+    dialogs::CInitialMessageDlg message(dialogs::ProgramIcon(dialogs::Program::Vermuta));
+    message.exec();
+    dialogs::CVermutaDlg dialog;
+    dialog.exec();
+    return shell::kExitSucceeded;
+}
+
+}  // namespace programs

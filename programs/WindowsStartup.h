@@ -1,0 +1,31 @@
+// The start of the dialog programs with a window, once Qt's application object exists:
+// the language library with its version check (a message box with the fixed English
+// text when it fails), the initial message, then the main dialog until it closes.
+// Returns the process's exit status: 0 once the main dialog closed, 2 when start-up failed.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/CommandLineInfo.h"
+
+namespace programs {
+
+// Why no window can be shown, when there is no display to show it on; nothing when
+// there may be one (Qt then tries it, or its platform was chosen explicitly).
+std::optional<std::u16string> MissingDisplay();
+
+// Creates Qt's application object and calls `windows`, whose result it returns. Without
+// a display, or when Qt cannot use it, it says so on the standard error stream, names
+// the console mode (`consoleUsage`) and returns 2, where Qt itself would abort.
+int StartWindows(int& argc, char** argv, std::u16string_view consoleUsage,
+                 const std::function<int()>& windows);
+
+// programFolder: the running program's folder with its trailing '/'.
+int RunSalvaneWindows(const shell::CXeCommandLineInfo& commandLine,
+                      const std::u16string& programFolder);
+int RunVermutaWindows(const std::u16string& programFolder);
+
+}  // namespace programs

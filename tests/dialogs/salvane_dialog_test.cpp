@@ -1,0 +1,244 @@
+// The recovery dialog: its three modes, the start button, the error box of a replay
+// failure, the about button, the chooser behind Browse, and a run that works on its own
+// thread while the window answers.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "chooser/QtText.h"
+#include "dialogs/SalvaneDlg.h"
+#include "dialogs/TextDialog.h"
+#include "dialogs_fixture.h"
+#include "platform/native_text.h"
+#include "platform/testing/fault.h"
+#include "storage/FormatString.h"
+#include "support/damaged_project.h"
+#include "support/env_guard.h"
+#include "support/fault_guard.h"
+#include "support/temp_folder.h"
+#include "support/tree_snapshot.h"
+
+namespace fs = std::filesystem;
+
+using chooser::FromQt;
+using chooser::ToQt;
+using dialogs::CSalvaneDlg;
+
+namespace {
+
+using Lines = std::vector<std::u16string>;
+
+class SalvaneDialogTest : public ::testing::Test {
+  protected:
+    SalvaneDialogTest() {
+        fs::create_directories(Desktop());
+        env_.Set("HOME", (project_.Temp().Path() / "home").string());
+        env_.Set("XDG_CONFIG_HOME", (project_.Temp().Path() / "config").string());
+    }
+
+    fs::path Desktop() const { return project_.Temp().Path() / "home" / "Desktop"; }
+    static QString PathField(const QWidget& dialog) {
+        return dialog.findChild<QLineEdit*>(QStringLiteral("pathField"))->text();
+    }
+
+    EnvGuard env_;
+    DamagedProject project_;
+    // The two templates' titles told apart.
+    EnglishTexts texts_{u"SalvaneRes.txt", {{"111.0", u"Manual"}, {"112.0", u"Automatic"}}};
+};
+
+TEST_F(SalvaneDialogTest, ManualModeWaitsForTheStartButton) {
+    CSalvaneDlg dialog(0, u"", 0);
+    dialog.show();
+    QTest::qWait(50);
+    EXPECT_EQ(dialog.windowTitle(), "Manual");
+    EXPECT_TRUE(LogLines(dialog).empty()) << "nothing is started by itself";
+    EXPECT_FALSE(dialog.IsRunning());
+
+    dialog.findChild<QLineEdit*>(QStringLiteral("pathField"))->setText(ToQt(project_.P()));
+    Click(dialog, "startButton");
+    WaitForRunEnd(dialog);
+    EXPECT_EQ(LogLines(dialog), (Lines{Text(300), project_.P(), Text(301)}));
+    EXPECT_EQ(WithoutKeyIdentifiers(SnapshotTree(project_.Path())), RecoveredTree());
+
+    SCOPED_TRACE("each press adds its lines after the earlier ones");
+    dialog.findChild<QLineEdit*>(QStringLiteral("pathField"))->clear();
+    Click(dialog, "startButton");
+    WaitForRunEnd(dialog);
+    EXPECT_EQ(LogLines(dialog), (Lines{Text(300), project_.P(), Text(301), Text(253), u""}));
+}
+
+TEST_F(SalvaneDialogTest, TheAutomaticStartRecoversWhatTheCommandLineNamed) {
+    struct Case {
+        const char* name;
+        std::u16string path;
+        int desktop;
+        Lines lines;
+        std::u16string field;  // the path field once the run ended
+    };
+    fs::create_directories(Desktop() / "Untitled.mdpj");
+    fs::create_directories(Desktop() / "Untitled_0.mdpj");
+    const std::u16string copy = ToU16(Desktop() / "Untitled_1.mdpj");
+    const std::u16string copyLine = storage::FormatString(Text(303), u"Untitled_1.mdpj");
+    const std::vector<Case> cases = {
+        {"a path that is no folder", u"missing.mdpj", 0, {Text(253), u"missing.mdpj"}, u""},
+        {"the damaged sample", project_.P(), 0, {Text(300), project_.P(), Text(301)}, project_.P()},
+        {"desktop mode", project_.P(), 1, {copyLine, Text(300), copy, Text(301)}, copy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project_.Reset();
+        const TreeSnapshot before = SnapshotTree(project_.Path());
+        CSalvaneDlg dialog(1, c.path, c.desktop);
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), "Automatic");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !LogLines(dialog).empty(); }));
+        WaitForRunEnd(dialog);
+        EXPECT_EQ(LogLines(dialog), c.lines);
+        EXPECT_EQ(FromQt(PathField(dialog)), c.field);
+        EXPECT_TRUE(dialog.isVisible()) << "the user closes the dialog";
+        if (c.desktop != 0) {
+            EXPECT_EQ(SnapshotTree(project_.Path()), before) << "the original stays as it was";
+            EXPECT_EQ(WithoutKeyIdentifiers(SnapshotTree(Desktop() / "Untitled_1.mdpj")),
+                      RecoveredTree());
+        }
+    }
+}
+
+TEST_F(SalvaneDialogTest, AReplayFailureShowsItsErrorInABoxAndTheDialogStays) {
+    const std::u16string x = project_.P("notes/4.vhpt");
+    const std::u16string error = storage::FormatString(Text(260), x);
+    struct Case {
+        const char* name;
+        int autoStart;
+        Lines lines;
+    };
+    const std::vector<Case> cases = {
+        {"the automatic start adds the failure line",
+         1,
+         {Text(300), project_.P(), Text(253), x + u".old", Text(302)}},
+        {"the start button leaves the verdict to the run",
+         0,
+         {Text(300), project_.P(), Text(253), x + u".old"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project_.Reset();
+        fs::remove(project_.Path() / "notes" / "4.vhpt.old");
+        CSalvaneDlg dialog(c.autoStart, project_.P(), 0);
+        dialog.show();
+        if (c.autoStart == 0) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("pathField"))->setText(ToQt(project_.P()));
+            Click(dialog, "startButton");
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !LogLines(dialog).empty(); }));
+        WaitForRunEnd(dialog);
+        EXPECT_EQ(LogLines(dialog), c.lines);
+        auto* box = dialog.findChild<QMessageBox*>(QStringLiteral("errorBox"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(FromQt(box->text()), error);
+        EXPECT_EQ(box->buttons().value(0)->text(), "OK");
+        box->buttons().value(0)->click();
+        EXPECT_TRUE(dialog.isVisible());
+    }
+}
+
+TEST_F(SalvaneDialogTest, TheAboutButtonIsThereWhenItHasAText) {
+    {
+        CSalvaneDlg dialog(0, u"", 0);
+        dialog.show();
+        auto* about = dialog.findChild<QPushButton*>(QStringLiteral("aboutButton"));
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(FromQt(about->text()), Text(240));
+        for (const bool byKey : {false, true}) {
+            SCOPED_TRACE(byKey ? "F1" : "the button");
+            QString title;
+            WhenShows<dialogs::CAboutDlg>([&](dialogs::CAboutDlg& box) {
+                title = box.windowTitle();
+                Click(box, "okButton");
+            });
+            if (byKey) {
+                QApplication::setActiveWindow(&dialog);
+                QTest::keyClick(&dialog, Qt::Key_F1);
+            } else {
+                about->click();
+            }
+            EXPECT_EQ(title, "About Salvane");
+        }
+    }
+    EnglishTexts without(u"SalvaneRes.txt", {{"240", u""}});
+    CSalvaneDlg dialog(0, u"", 0);
+    dialog.show();
+    EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("aboutButton")), nullptr);
+}
+
+TEST_F(SalvaneDialogTest, BrowseStartsInTheFolderThatHoldsTheCurrentProject) {
+    const fs::path before = fs::current_path();
+    fs::current_path(project_.Path());
+    CSalvaneDlg dialog(0, u"", 0);
+    dialog.show();
+    dialog.findChild<QLineEdit*>(QStringLiteral("pathField"))->setText("kept");
+    for (const bool choose : {false, true}) {
+        SCOPED_TRACE(choose ? "a project opened" : "cancelled");
+        QString shown;
+        WhenShows<QFileDialog>([&](QFileDialog& chooser) {
+            shown = chooser.directory().absolutePath();
+            if (!choose) {
+                chooser.reject();
+                return;
+            }
+            auto* name = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setText("Damaged.mdpj");
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        Click(dialog, "browseButton");
+        EXPECT_EQ(shown.toStdString(), project_.Temp().Path().string());
+        EXPECT_EQ(PathField(dialog).toStdString(), choose ? project_.Path().string() : "kept");
+    }
+    fs::current_path(before);
+}
+
+TEST_F(SalvaneDialogTest, ARunWorksWhileTheWindowAnswersAndClosingWaitsForIt) {
+    CSalvaneDlg dialog(1, project_.P(), 0);
+    FaultGuard faults;  // ends before the dialog, so that a held run goes on and ends
+    // The run stands still where it takes the project's lock, after its first lines.
+    platform::fault::PauseAtCall(platform::Call::Lock, 1);
+    dialog.show();
+    ASSERT_TRUE(WaitUntilRunPaused());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LogLines(dialog).size() >= 2; }));
+    EXPECT_EQ(LogLines(dialog), (Lines{Text(300), project_.P()})) << "lines show as they come";
+    EXPECT_TRUE(dialog.IsRunning());
+    EXPECT_FALSE(dialog.findChild<QLineEdit*>(QStringLiteral("pathField"))->isEnabled());
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("browseButton"))->isEnabled());
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("startButton"))->isEnabled());
+    EXPECT_TRUE(dialog.findChild<QProgressBar*>(QStringLiteral("busyBar"))->isVisible());
+    bool answered = false;
+    QTimer::singleShot(10, [&] { answered = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; })) << "the window's events go on";
+
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible()) << "the run is not abandoned";
+    auto* status = dialog.findChild<QLabel*>(QStringLiteral("statusLabel"));
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(FromQt(status->text()), Text(308));
+
+    platform::fault::Resume();
+    WaitForRunEnd(dialog);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); })) << "it closes after the run";
+    EXPECT_EQ(LogLines(dialog), (Lines{Text(300), project_.P(), Text(301)}));
+    EXPECT_EQ(WithoutKeyIdentifiers(SnapshotTree(project_.Path())), RecoveredTree());
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The start of the programs with a window: the language library and its version (a box
+// with the fixed English text when it fails), the initial message, the main dialog; and,
+// run as a user runs them, the programs without a display.
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "chooser/QtText.h"
+#include "dialogs/SalvaneDlg.h"
+#include "dialogs/TextDialog.h"
+#include "dialogs/VermutaDlg.h"
+#include "dialogs_fixture.h"
+#include "platform/native_text.h"
+#include "programs/WindowsStartup.h"
+#include "shell/ResourceLibrary.h"
+#include "support/program_runner.h"
+#include "support/registry_fixture.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+using chooser::FromQt;
+
+namespace {
+
+// A program folder of the test's own, with the English library of the build whose
+// version line may be changed.
+class ProgramFolder {
+  public:
+    void AddLibrary(const std::string& name, const std::string& version = "6.4") const {
+        std::ifstream shipped(
+            platform::ToUtf8(ShippedLibraryPath(1033, platform::FromNative(name))));
+        std::ofstream copy(LangFolder() / name, std::ios::binary);
+        for (std::string line; std::getline(shipped, line);) {
+            copy << (line.starts_with("1\t") ? "1\t" + version : line) << "\n";
+        }
+    }
+    std::u16string Path() const { return ToU16(temp_.Path()) + u"/"; }
+
+  private:
+    fs::path LangFolder() const {
+        fs::create_directories(temp_.Path() / "LangId" / "1033");
+        return temp_.Path() / "LangId" / "1033";
+    }
+    TempFolder temp_;
+};
+
+// What the windows showed, in order: the class of each and its title.
+struct Shown {
+    std::vector<std::string> windows;
+};
+
+// Closes the windows as they come: the initial message with OK, the main dialog with
+// its close button, a start-up error box with OK.
+void CloseWhatShows(Shown& shown, int count) {
+    if (count == 0) {
+        return;
+    }
+    WhenModalShows(
+        "a window", [](QWidget&) { return true; },
+        [&shown, count](QWidget& window) {
+            if (auto* box = dynamic_cast<QMessageBox*>(&window)) {
+                shown.windows.push_back("box: " + box->text().toStdString());
+                box->buttons().value(0)->click();
+            } else {
+                const char* kind = dynamic_cast<dialogs::CInitialMessageDlg*>(&window) != nullptr
+                                       ? "message: "
+                                       : "dialog: ";
+                shown.windows.push_back(kind + window.windowTitle().toStdString());
+                window.close();
+            }
+            CloseWhatShows(shown, count - 1);
+        });
+}
+
+class WindowsStartupTest : public ::testing::Test {
+  protected:
+    ~WindowsStartupTest() override { shell::InstallMessageLibrary(nullptr); }
+
+    RegistryFixture settings_{"C"};
+    ProgramFolder program_;
+};
+
+TEST_F(WindowsStartupTest, ALibraryThatCannotBeUsedEndsTheStartWithItsBox) {
+    struct Case {
+        const char* name;
+        const char* version;  // of the library; null: none
+        std::string box;
+    };
+    const std::vector<Case> cases = {
+        {"no library", nullptr, "box: Cannot load the resource DLL"},
+        {"a blank after the version", "6.4 ", "box: Incorrect version of resource DLL"},
+        {"another version", "6.40", "box: Incorrect version of resource DLL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder program;
+        if (c.version != nullptr) {
+            program.AddLibrary("SalvaneRes.txt", c.version);
+            program.AddLibrary("VermutaRes.txt", c.version);
+        }
+        Shown salvane;
+        CloseWhatShows(salvane, 1);
+        EXPECT_EQ(programs::RunSalvaneWindows({}, program.Path()), 2);
+        EXPECT_EQ(salvane.windows, std::vector<std::string>{c.box});
+        Shown vermuta;
+        CloseWhatShows(vermuta, 1);
+        EXPECT_EQ(programs::RunVermutaWindows(program.Path()), 2);
+        EXPECT_EQ(vermuta.windows, std::vector<std::string>{c.box});
+    }
+}
+
+TEST_F(WindowsStartupTest, TheInitialMessageComesFirstUnlessSalvaneWasGivenAProject) {
+    program_.AddLibrary("SalvaneRes.txt");
+    program_.AddLibrary("VermutaRes.txt");
+    const std::string salvane = "Salvane - Quorvel document recovery";
+    {
+        SCOPED_TRACE("salvane without a project");
+        Shown shown;
+        CloseWhatShows(shown, 2);
+        EXPECT_EQ(programs::RunSalvaneWindows({}, program_.Path()), 0);
+        EXPECT_EQ(shown.windows,
+                  (std::vector<std::string>{"message: Salvane", "dialog: " + salvane}));
+    }
+    {
+        SCOPED_TRACE("salvane given a project");
+        shell::CXeCommandLineInfo commandLine;
+        commandLine.fileName = u"missing.mdpj";
+        Shown shown;
+        CloseWhatShows(shown, 1);
+        EXPECT_EQ(programs::RunSalvaneWindows(commandLine, program_.Path()), 0);
+        EXPECT_EQ(shown.windows, std::vector<std::string>{"dialog: " + salvane});
+    }
+    {
+        SCOPED_TRACE("vermuta");
+        Shown shown;
+        CloseWhatShows(shown, 2);
+        EXPECT_EQ(programs::RunVermutaWindows(program_.Path()), 0);
+        EXPECT_EQ(shown.windows,
+                  (std::vector<std::string>{"message: Vermuta",
+                                            "dialog: Vermuta - Quorvel project converter"}));
+    }
+}
+
+TEST(WindowsWithoutDisplayTest, TheProgramsSayItAndNameTheConsoleMode) {
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string program;
+        std::string arguments;
+        std::string display;  // the wrapper's environment
+        std::string hint;
+    };
+    const std::string none = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM";
+    const std::string unusable = "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:4242";
+    const std::vector<Case> cases = {
+        {"salvane, no display", "salvane", "x.mdpj", none,
+         "To run without a window: salvane --console [--desktop] PROJECT.mdpj\n"},
+        {"vermuta, no display", "vermuta", "", none,
+         "To run without a window: vermuta --console PROJECT.mdpj\n"},
+        {"salvane, a display that cannot be opened", "salvane", "-desktop x.mdpj", unusable,
+         "To run without a window: salvane --console [--desktop] PROJECT.mdpj\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramOutcome outcome =
+            RunProgram(folder.Path(), c.program, c.arguments, {}, c.display);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        // Qt may say first what it tried.
+        EXPECT_NE(outcome.err.find("The window cannot be shown: "), std::string::npos)
+            << outcome.err;
+        EXPECT_TRUE(outcome.err.ends_with(c.hint)) << outcome.err;
+    }
+}
+
+TEST(WindowsWithoutDisplayTest, HelpNeedsNoDisplay) {
+    TempFolder folder;
+    const ProgramOutcome outcome =
+        RunProgram(folder.Path(), "salvane", "--help", {}, "env -u DISPLAY -u WAYLAND_DISPLAY");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out,
+              "usage: salvane [--desktop] [PROJECT.mdpj]\n"
+              "       salvane --console [--desktop] PROJECT.mdpj\n");
+}
+
+}  // namespace
