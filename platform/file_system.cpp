@@ -260,19 +260,54 @@ bool CopyFile(const std::u16string& from, const std::u16string& to, bool failIfE
     return CopyRegular(source, target, failIfExists);
 }
 
-bool CanReadAndWrite(const std::u16string& path) {
-    std::string native;
+bool CopyFileMode(const std::u16string& from, const std::u16string& to) {
+    std::string source;
+    std::string target;
     struct stat info {};
-    if (!Native(path, native) || !LinkStat(native, info)) {
+    if (!Native(from, source) || !Native(to, target) || !LinkStat(source, info)) {
         return false;
     }
-    if (S_ISLNK(info.st_mode)) {
+    if (!S_ISREG(info.st_mode)) {
+        return Fail(EINVAL);
+    }
+    // Through a descriptor, so that a link in the target's place is not followed.
+    const int fd = sys::Open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);
+    if (fd < 0) {
+        return FailErrno();
+    }
+    const bool changed = sys::Fchmod(fd, info.st_mode & 07777) == 0 || FailErrno();
+    sys::Close(fd);
+    return changed;
+}
+
+bool CanReadAndWrite(const std::u16string& path) {
+    std::string native;
+    if (!Native(path, native)) {
+        return false;
+    }
+    // Others than root are granted writing only through a write bit, so one test answers
+    // for them, a read-only file included; a link passes by its own permissions.
+    static const bool privileged = ::geteuid() == 0;
+    if (!privileged) {
+        return sys::Access(native.c_str(), R_OK | W_OK) == 0 || FailErrno();
+    }
+    // Root may read and write whatever the mode says, except an immutable file: one look
+    // at the entry tells both.
+    struct statx info {};
+    if (sys::Statx(AT_FDCWD, native.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE, &info) !=
+        0) {
+        return FailErrno();
+    }
+    if (S_ISLNK(info.stx_mode)) {
         return true;  // a link is never written through
     }
-    if (IsReadOnlyMode(info.st_mode)) {
+    if (IsReadOnlyMode(info.stx_mode)) {
         return Fail(EACCES);
     }
-    return sys::Access(native.c_str(), R_OK | W_OK) == 0 || FailErrno();
+    if ((info.stx_attributes_mask & info.stx_attributes & STATX_ATTR_IMMUTABLE) != 0) {
+        return Fail(EPERM);
+    }
+    return true;
 }
 
 bool CreateFolder(const std::u16string& path) {

@@ -84,7 +84,11 @@ bool MoveFile(const std::u16string& from, const std::u16string& to);
 // read-only file, a file another opener holds).
 bool ReplaceFile(const std::u16string& from, const std::u16string& to);
 bool CopyFile(const std::u16string& from, const std::u16string& to, bool failIfExists);
-// The read-and-write access test: false for a read-only file.
+// Gives the file `to` the permission bits of the file `from`, as a copy of it has them.
+bool CopyFileMode(const std::u16string& from, const std::u16string& to);
+// The read-and-write access test: false for a read-only file. For root it looks at the
+// file alone: a file on a read-only mount passes it, and a write to the file fails later
+// (a probe of the file's folder finds such a mount first).
 bool CanReadAndWrite(const std::u16string& path);
 bool CreateFolder(const std::u16string& path);
 bool RemoveFolder(const std::u16string& path);

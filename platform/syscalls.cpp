@@ -51,6 +51,10 @@ DIR* OpendirNoFollowDefault(const char* path) {
     return folder;
 }
 
+int AccessNoFollowDefault(const char* path, int mode) {
+    return ::faccessat(AT_FDCWD, path, mode, AT_SYMLINK_NOFOLLOW);
+}
+
 ssize_t GetrandomDefault(void* buffer, size_t count, unsigned flags) {
     return ::getrandom(buffer, count, flags);
 }
@@ -139,6 +143,9 @@ int Fstat(int fd, struct stat* info) {
 }
 int Lstat(const char* path, struct stat* info) {
     return Make<Call::LinkStat>(-1, path, info);
+}
+int Statx(int folder, const char* path, int flags, unsigned mask, struct statx* info) {
+    return Make<Call::ExtendedStat>(-1, folder, path, flags, mask, info);
 }
 int Ftruncate(int fd, off_t length) {
     return MakeUninterrupted<Call::Truncate>(-1, fd, length);

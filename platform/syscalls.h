@@ -18,6 +18,7 @@ namespace platform::sys {
 int OpenDefault(const char* path, int flags, mode_t mode);
 int RenameNoReplaceDefault(const char* from, const char* to);
 DIR* OpendirNoFollowDefault(const char* path);
+int AccessNoFollowDefault(const char* path, int mode);
 ssize_t GetrandomDefault(void* buffer, size_t count, unsigned flags);
 
 // X(kind, table field, printed name, function type, default function)
@@ -29,6 +30,7 @@ ssize_t GetrandomDefault(void* buffer, size_t count, unsigned flags);
     X(Seek, lseek, "lseek", off_t(int, off_t, int), ::lseek)                                       \
     X(FileStat, fstat, "fstat", int(int, struct stat*), ::fstat)                                   \
     X(LinkStat, lstat, "lstat", int(const char*, struct stat*), ::lstat)                           \
+    X(ExtendedStat, statx, "statx", int(int, const char*, int, unsigned, struct statx*), ::statx)  \
     X(Truncate, ftruncate, "ftruncate", int(int, off_t), ::ftruncate)                              \
     X(Sync, fsync, "fsync", int(int), ::fsync)                                                     \
     X(Lock, flock, "flock", int(int, int), ::flock)                                                \
@@ -43,7 +45,7 @@ ssize_t GetrandomDefault(void* buffer, size_t count, unsigned flags);
     X(CurrentFolder, getcwd, "getcwd", char*(char*, size_t), ::getcwd)                             \
     X(Environment, getenv, "getenv", char*(const char*), ::getenv)                                 \
     X(ChangeMode, fchmod, "fchmod", int(int, mode_t), ::fchmod)                                    \
-    X(Access, access, "access", int(const char*, int), ::access)                                   \
+    X(Access, access, "faccessat", int(const char*, int), AccessNoFollowDefault)                   \
     X(ReadLink, readlink, "readlink", ssize_t(const char*, char*, size_t), ::readlink)             \
     X(MakeLink, symlink, "symlink", int(const char*, const char*), ::symlink)                      \
     X(Random, getrandom, "getrandom", ssize_t(void*, size_t, unsigned), GetrandomDefault)          \
@@ -110,6 +112,7 @@ ssize_t Write(int fd, const void* buffer, size_t count);
 off_t Lseek(int fd, off_t offset, int whence);
 int Fstat(int fd, struct stat* info);
 int Lstat(const char* path, struct stat* info);
+int Statx(int folder, const char* path, int flags, unsigned mask, struct statx* info);
 int Ftruncate(int fd, off_t length);
 int Fsync(int fd);
 int Flock(int fd, int operation);
@@ -127,6 +130,7 @@ int Closedir(DIR* folder);
 char* Getcwd(char* buffer, size_t size);
 char* Getenv(const char* name);
 int Fchmod(int fd, mode_t mode);
+// The access test of the entry itself: a link at the end of the path is not followed.
 int Access(const char* path, int mode);
 ssize_t Readlink(const char* path, char* buffer, size_t size);
 int Symlink(const char* target, const char* path);

@@ -1,5 +1,6 @@
 #include "platform/testing/child.h"
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -22,6 +23,17 @@ int RunInChildProcess(const std::function<void()>& work) {
         }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunAsUnprivilegedChild(const std::function<int()>& work) {
+    return RunInChildProcess([&] {
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(100);
+        }
+        ::_exit(work());
+    });
 }
 
 }  // namespace platform::testing

@@ -11,4 +11,9 @@ namespace platform::testing {
 // by a signal.
 int RunInChildProcess(const std::function<void()>& work);
 
+// The same, with the child running as the unprivileged user "nobody" (65534) when this
+// process runs as root; otherwise as this process's user. `work` ends the child with the
+// status that it returns.
+int RunAsUnprivilegedChild(const std::function<int()>& work);
+
 }  // namespace platform::testing

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/files.h"
+#include "platform/testing/child.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -107,6 +108,39 @@ TEST_F(FilesTest, ReadOnlyFileRefusesWritingAndDeletingEvenForRoot) {
     SetReadOnly(folder_.Path() / "a.bin", false);
     EXPECT_TRUE(platform::CanReadAndWrite(A()));
     EXPECT_TRUE(platform::DeleteFile(A()));
+}
+
+// Root may write whatever the mode says, so for root the mode is looked at first; for
+// others one test of the kernel answers. Both give the same verdicts.
+TEST_F(FilesTest, ReadAndWriteTestGivesTheSameVerdictToRootAndOthers) {
+    struct Case {
+        const char* name;
+        fs::perms mode;
+        bool granted;
+    };
+    const Case cases[] = {
+        {"read and write for all", fs::perms::all & ~fs::perms::owner_exec, true},
+        {"read-only", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+         false},
+        {"no permission at all", fs::perms::none, false},
+    };
+    fs::permissions(folder_.Path(), fs::perms::all);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(folder_.Path() / "a.bin", c.mode);
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+        EXPECT_EQ(platform::CanReadAndWrite(A()), c.granted) << "this process";
+        const int verdict = platform::testing::RunAsUnprivilegedChild(
+            [&] { return platform::CanReadAndWrite(A()) ? 1 : 0; });
+        EXPECT_EQ(verdict, c.granted ? 1 : 0) << "an unprivileged process";
+    }
+    fs::create_symlink("a.bin", folder_.Path() / "link");
+    EXPECT_TRUE(platform::CanReadAndWrite(folder_.U16("link"))) << "a link is never written";
+    EXPECT_EQ(platform::testing::RunAsUnprivilegedChild(
+                  [&] { return platform::CanReadAndWrite(folder_.U16("link")) ? 1 : 0; }),
+              1);
 }
 
 TEST_F(FilesTest, CreateNewFailsForAnExistingFileAndLeavesIt) {
