@@ -18,27 +18,25 @@ inline constexpr int kUnusableRecord = 543;    // 250 or 251, an interrupted run
 inline constexpr int kInterruptedRun = 547;    // 251, that record: the run could not be ended
 inline constexpr int kRecordWrite = 576;       // 251, the record of this run
 inline constexpr int kBackupRename = 587;      // 258, T, backup
-inline constexpr int kBackupCopy = 591;        // 251, backup, T
-inline constexpr int kOpenTable = 596;         // 251, T
+inline constexpr int kBackupCopy = 591;        // 251, backup, T: the backup cannot be read
+inline constexpr int kOpenTable = 596;         // 251, T: the new table cannot be made
 inline constexpr int kTableFlush = 599;        // 251, T
 inline constexpr int kStageChange = 684;       // 258, the record, its renaming-stage name
 inline constexpr int kSyncFolder = 687;        // 251, a folder whose entries could not be flushed
 inline constexpr int kTableRename = 691;       // 258, T, new name
 inline constexpr int kIndexRename = 698;       // 258, I, new name
 
-// Patching one record table.
-inline constexpr int kIndexHeader = 606;       // 251, I
-inline constexpr int kIndexSeek = 611;         // 251, I
-inline constexpr int kIndexEntry = 619;        // 251, I
-inline constexpr int kVersionSeek = 634;       // 250, T, I
-inline constexpr int kVersionRead = 639;       // 259, T, I
-inline constexpr int kVersionValue = 646;      // 250, T
-inline constexpr int kVersionSeekAgain = 652;  // 259, T, I
-inline constexpr int kVersionWrite = 655;      // 259, T
-inline constexpr int kRecordSeek = 658;        // 259, T, I
-inline constexpr int kRecordRead = 663;        // 250, T, I
-inline constexpr int kCrcSeek = 668;           // 259, T, I
-inline constexpr int kCrcWrite = 671;          // 259, T
+// Patching one record table. The patch streams the table, so the seeks of patching
+// record by record (634, 652 and 658) no longer happen; their numbers stay unused.
+inline constexpr int kIndexHeader = 606;   // 251, I
+inline constexpr int kIndexSeek = 611;     // 251, I
+inline constexpr int kIndexEntry = 619;    // 251, I: an entry could not be read whole
+inline constexpr int kVersionRead = 639;   // 259, T, I: the backup's bytes could not be read
+inline constexpr int kVersionValue = 646;  // 250, T: byte 37 is not 0, or 38 not 4 or 5
+inline constexpr int kVersionWrite = 655;  // 259, T: writing the table failed
+inline constexpr int kRecordRead = 663;    // 250, T, I: a record does not fit the table
+inline constexpr int kCrcSeek = 668;       // 259, T, I: going back to a long record's CRC
+inline constexpr int kCrcWrite = 671;      // 259, T: writing a long record's CRC
 
 }  // namespace line
 

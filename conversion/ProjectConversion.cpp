@@ -157,14 +157,17 @@ void ProjectConversion::PatchRecordTable(const std::u16string& table) {
     if (!platform::MoveFile(table, backup)) {
         RaiseErrorAt(line::kBackupRename, msg::kRenameFailed, &table, &backup);
     }
-    if (!platform::CopyFile(backup, table, false)) {
+    XeFile32 source;
+    if (!source.Open(backup, platform::kReadExclusive)) {
         RaiseErrorAt(line::kBackupCopy, msg::kCannotAccess, &backup, &table);
     }
+    // The table is written anew from its backup, with the backup's permissions.
     openTable_ = std::make_unique<XeFile32>();
-    if (!openTable_->Open(table, platform::kUpdateExclusive)) {
+    if (!openTable_->Open(table, platform::kCreateExclusive) ||
+        !platform::CopyFileMode(backup, table)) {
         RaiseErrorAt(line::kOpenTable, msg::kCannotAccess, &table);
     }
-    conversion::PatchRecordTable(table, *openTable_, WithSuffix(table, kIndexSuffix));
+    conversion::PatchRecordTable(table, source, *openTable_, WithSuffix(table, kIndexSuffix));
     if (!openTable_->Flush()) {
         RaiseErrorAt(line::kTableFlush, msg::kCannotAccess, &table);
     }

@@ -1,6 +1,8 @@
 #include "conversion/RecordTable.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "conversion/ConverterError.h"
@@ -17,96 +19,237 @@ using storage::StoreLittleEndian;
 
 namespace msg = storage::msg;
 
-using storage::ComputeCRC16;
 using storage::ReadExactly;
 using storage::SeekTo;
+using storage::UpdateCRC16;
 using storage::XeFile32;
 
 namespace {
 
 constexpr std::int64_t kIndexHeaderSize = 8;
 constexpr std::int64_t kIndexEntrySize = 20;
+constexpr std::int64_t kEndOffsetAt = 12;     // within an entry
 constexpr std::int64_t kVersionOffset = 37;   // a zero byte, then the version byte
 constexpr std::int64_t kEmptyRecordSize = 2;  // the CRC alone
 constexpr std::int64_t kMinRecordSize = 39;   // up to and including the version byte
+constexpr std::size_t kMinBlockSize = 64;
+constexpr std::size_t kIndexBlockEntries = 4096;
 
-std::int64_t ReadStartOffset(XeFile32& index, const std::u16string& indexPath) {
-    std::uint8_t header[kIndexHeaderSize];
-    if (!SeekTo(index, 0) || !ReadExactly(index, header, sizeof header)) {
-        RaiseErrorAt(line::kIndexHeader, msg::kCannotAccess, &indexPath);
-    }
-    const std::int64_t start = LoadLittleEndian<std::int64_t>(header);
-    if (start < 0) {
-        RaiseErrorAt(line::kIndexHeader, msg::kCannotAccess, &indexPath);
-    }
-    return start;
-}
+// The end offsets of an index, read in blocks of entries. A block that comes short
+// fails only when the walk reaches the first entry it lacks, so that a table's faults
+// are met in the order of its records.
+class IndexEntries {
+  public:
+    explicit IndexEntries(const std::u16string& path)
+        : path_(path),
+          index_(path),
+          entries_((static_cast<std::int64_t>(index_.GetSize()) - kIndexHeaderSize) /
+                   kIndexEntrySize),
+          block_(static_cast<std::size_t>(kIndexEntrySize) * kIndexBlockEntries) {}
 
-// The end offset of the next index entry.
-std::int64_t ReadEndOffset(XeFile32& index, const std::u16string& indexPath) {
-    std::uint8_t entry[kIndexEntrySize];
-    if (!ReadExactly(index, entry, 8) || !ReadExactly(index, entry + 8, 4) ||
-        !ReadExactly(index, entry + 12, 8)) {
-        RaiseErrorAt(line::kIndexEntry, msg::kCannotAccess, &indexPath);
+    // The start offset of the first record; leaves the index at its first entry.
+    std::int64_t ReadStart() {
+        std::uint8_t header[kIndexHeaderSize];
+        if (!SeekTo(index_, 0) || !ReadExactly(index_, header, sizeof header)) {
+            RaiseErrorAt(line::kIndexHeader, msg::kCannotAccess, &path_);
+        }
+        const std::int64_t start = LoadLittleEndian<std::int64_t>(header);
+        if (start < 0) {
+            RaiseErrorAt(line::kIndexHeader, msg::kCannotAccess, &path_);
+        }
+        if (!SeekTo(index_, kIndexHeaderSize)) {
+            RaiseErrorAt(line::kIndexSeek, msg::kCannotAccess, &path_);
+        }
+        return start;
     }
-    return LoadLittleEndian<std::int64_t>(entry + 12);
-}
 
-void PatchRecord(XeFile32& table, std::int64_t begin, std::vector<std::uint8_t>& record,
-                 const std::u16string& tablePath, const std::u16string& indexPath) {
-    const std::int64_t versionAt = begin + kVersionOffset;
-    std::uint8_t version[2] = {};
-    if (!SeekTo(table, versionAt)) {
-        RaiseErrorAt(line::kVersionSeek, msg::kDamaged, &tablePath, &indexPath);
+    // The end offset of the next entry; false once every entry has been walked.
+    bool Next(std::int64_t& end) {
+        if (walked_ >= entries_) {
+            return false;
+        }
+        if (at_ == held_) {
+            Refill();
+        }
+        if (at_ == held_) {
+            RaiseErrorAt(line::kIndexEntry, msg::kCannotAccess, &path_);
+        }
+        end = LoadLittleEndian<std::int64_t>(block_.data() + at_ * kIndexEntrySize + kEndOffsetAt);
+        ++at_;
+        ++walked_;
+        return true;
     }
-    if (!ReadExactly(table, version, 2)) {
-        RaiseErrorAt(line::kVersionRead, msg::kTableReadWrite, &tablePath, &indexPath);
+
+  private:
+    void Refill() {
+        at_ = 0;
+        held_ = 0;
+        if (ended_) {
+            return;
+        }
+        const std::int64_t wanted = std::min<std::int64_t>(
+            entries_ - walked_, static_cast<std::int64_t>(kIndexBlockEntries));
+        const std::uint64_t got =
+            index_.Read(block_.data(), static_cast<std::uint64_t>(wanted * kIndexEntrySize));
+        held_ = static_cast<std::int64_t>(got) / kIndexEntrySize;
+        ended_ = held_ < wanted;
     }
+
+    const std::u16string& path_;
+    XeFile32 index_;
+    const std::int64_t entries_;
+    std::vector<std::uint8_t> block_;
+    std::int64_t walked_ = 0;
+    std::int64_t at_ = 0;    // next entry in the block
+    std::int64_t held_ = 0;  // entries in the block
+    bool ended_ = false;     // the index gave fewer bytes than its size promised
+};
+
+// The backup's bytes on their way into the new table, through one buffer that holds a
+// window of them: every byte before the window has been written to the table already.
+class TableStream {
+  public:
+    TableStream(XeFile32& backup, XeFile32& table, std::int64_t size, std::size_t blockSize,
+                const std::u16string& tablePath, const std::u16string& indexPath)
+        : backup_(backup),
+          table_(table),
+          size_(size),
+          buffer_(std::max(blockSize, kMinBlockSize)),
+          tablePath_(tablePath),
+          indexPath_(indexPath) {}
+
+    std::int64_t Capacity() const { return static_cast<std::int64_t>(buffer_.size()); }
+
+    // Bytes [begin, end) of the table in the buffer; end - begin must fit in it, and
+    // begin must not lie before the window.
+    std::uint8_t* Hold(std::int64_t begin, std::int64_t end) {
+        if (end > WindowEnd()) {
+            Slide(begin);
+            Fill(end);
+        }
+        return buffer_.data() + (begin - windowStart_);
+    }
+
+    // Stores the CRC at the start of a record, in the buffer while the record's start is
+    // there, else in the table where it was written already.
+    void StoreCRC(std::int64_t begin, std::uint16_t crc) {
+        std::uint8_t stored[2] = {};
+        StoreLittleEndian(stored, crc);
+        if (begin >= windowStart_) {
+            std::memcpy(buffer_.data() + (begin - windowStart_), stored, sizeof stored);
+            return;
+        }
+        // The table's position is the window's start: everything before it is written.
+        if (!SeekTo(table_, static_cast<std::uint64_t>(begin))) {
+            RaiseErrorAt(line::kCrcSeek, msg::kTableReadWrite, &tablePath_, &indexPath_);
+        }
+        if (!table_.Write(stored, sizeof stored)) {
+            RaiseErrorAt(line::kCrcWrite, msg::kTableReadWrite, &tablePath_);
+        }
+        if (!SeekTo(table_, static_cast<std::uint64_t>(windowStart_))) {
+            RaiseErrorAt(line::kCrcSeek, msg::kTableReadWrite, &tablePath_, &indexPath_);
+        }
+    }
+
+    // Writes out the window and the rest of the backup.
+    void Finish() { Slide(size_); }
+
+  private:
+    std::int64_t WindowEnd() const { return windowStart_ + static_cast<std::int64_t>(filled_); }
+
+    // Writes out what lies before `begin`, passing bytes beyond the window straight
+    // through, and keeps the rest of the window.
+    void Slide(std::int64_t begin) {
+        if (begin >= WindowEnd()) {
+            Emit(filled_);
+            windowStart_ = WindowEnd();
+            filled_ = 0;
+            while (windowStart_ < begin) {
+                const auto count =
+                    static_cast<std::size_t>(std::min(begin - windowStart_, Capacity()));
+                Read(0, count);
+                Emit(count);
+                windowStart_ += static_cast<std::int64_t>(count);
+            }
+            return;
+        }
+        const auto written = static_cast<std::size_t>(begin - windowStart_);
+        Emit(written);
+        std::memmove(buffer_.data(), buffer_.data() + written, filled_ - written);
+        filled_ -= written;
+        windowStart_ = begin;
+    }
+
+    // Reads as much as the buffer takes, at least up to `end`.
+    void Fill(std::int64_t end) {
+        const auto count = static_cast<std::size_t>(
+            std::min(Capacity() - static_cast<std::int64_t>(filled_), size_ - WindowEnd()));
+        if (WindowEnd() + static_cast<std::int64_t>(count) < end) {
+            RaiseErrorAt(line::kRecordRead, msg::kDamaged, &tablePath_, &indexPath_);
+        }
+        Read(filled_, count);
+        filled_ += count;
+    }
+
+    void Read(std::size_t at, std::size_t count) {
+        if (!ReadExactly(backup_, buffer_.data() + at, count)) {
+            RaiseErrorAt(line::kVersionRead, msg::kTableReadWrite, &tablePath_, &indexPath_);
+        }
+    }
+
+    void Emit(std::size_t count) {
+        if (count != 0 && !table_.Write(buffer_.data(), count)) {
+            RaiseErrorAt(line::kVersionWrite, msg::kTableReadWrite, &tablePath_);
+        }
+    }
+
+    XeFile32& backup_;
+    XeFile32& table_;
+    const std::int64_t size_;
+    std::vector<std::uint8_t> buffer_;
+    std::int64_t windowStart_ = 0;
+    std::size_t filled_ = 0;
+    const std::u16string& tablePath_;
+    const std::u16string& indexPath_;
+};
+
+// Moves the record [begin, end) to version 5 and gives it the CRC-16 of its bytes 2 to
+// L-1, taken after the version byte is set so that the CRC covers it. A record larger
+// than the buffer passes through in pieces.
+void PatchRecord(TableStream& stream, std::int64_t begin, std::int64_t end,
+                 const std::u16string& tablePath) {
+    const std::int64_t first = std::min(end, begin + stream.Capacity());
+    std::uint8_t* record = stream.Hold(begin, first);
+    std::uint8_t* version = record + kVersionOffset;
     if (version[0] != 0 || (version[1] != 4 && version[1] != 5)) {
         RaiseErrorAt(line::kVersionValue, msg::kDamaged, &tablePath);
     }
-    if (!SeekTo(table, versionAt)) {
-        RaiseErrorAt(line::kVersionSeekAgain, msg::kTableReadWrite, &tablePath, &indexPath);
+    version[1] = 5;
+    std::uint16_t crc =
+        UpdateCRC16(record + 2, static_cast<std::uint64_t>(first - begin - 2), 0xFFFF);
+    for (std::int64_t at = first; at < end;) {
+        const std::int64_t next = std::min(end, at + stream.Capacity());
+        crc = UpdateCRC16(stream.Hold(at, next), static_cast<std::uint64_t>(next - at), crc);
+        at = next;
     }
-    const std::uint8_t version5[2] = {0, 5};
-    if (!table.Write(version5, 2)) {
-        RaiseErrorAt(line::kVersionWrite, msg::kTableReadWrite, &tablePath);
-    }
-    // Read back after the version byte is set, so the CRC covers it.
-    if (!SeekTo(table, begin)) {
-        RaiseErrorAt(line::kRecordSeek, msg::kTableReadWrite, &tablePath, &indexPath);
-    }
-    if (!ReadExactly(table, record.data(), record.size())) {
-        RaiseErrorAt(line::kRecordRead, msg::kDamaged, &tablePath, &indexPath);
-    }
-    const std::uint16_t crc = ComputeCRC16(record.data() + 2, record.size() - 2);
-    std::uint8_t stored[2] = {};
-    StoreLittleEndian(stored, crc);
-    if (!SeekTo(table, begin)) {
-        RaiseErrorAt(line::kCrcSeek, msg::kTableReadWrite, &tablePath, &indexPath);
-    }
-    if (!table.Write(stored, 2)) {
-        RaiseErrorAt(line::kCrcWrite, msg::kTableReadWrite, &tablePath);
-    }
+    stream.StoreCRC(begin, crc);
 }
 
 }  // namespace
 
-void PatchRecordTable(const std::u16string& tablePath, XeFile32& table,
-                      const std::u16string& indexPath) {
-    XeFile32 index(indexPath);
-    const std::int64_t entries =
-        (static_cast<std::int64_t>(index.GetSize()) - kIndexHeaderSize) / kIndexEntrySize;
-    std::int64_t begin = ReadStartOffset(index, indexPath);
-    const auto tableSize = static_cast<std::int64_t>(table.GetSize());
-    std::vector<std::uint8_t> record;  // grows to the largest record, reused for all
-
-    if (!SeekTo(index, kIndexHeaderSize)) {
-        RaiseErrorAt(line::kIndexSeek, msg::kCannotAccess, &indexPath);
+void PatchRecordTable(const std::u16string& tablePath, XeFile32& backup, XeFile32& table,
+                      const std::u16string& indexPath, std::size_t blockSize) {
+    IndexEntries index(indexPath);
+    std::int64_t begin = index.ReadStart();
+    const std::uint64_t size = backup.GetSize();
+    if (size == XeFile32::kFailed || !SeekTo(backup, 0)) {
+        RaiseErrorAt(line::kVersionRead, msg::kTableReadWrite, &tablePath, &indexPath);
     }
-    while ((static_cast<std::int64_t>(index.GetPosition()) - kIndexHeaderSize) / kIndexEntrySize !=
-           entries) {
-        const std::int64_t end = ReadEndOffset(index, indexPath);
+    const auto tableSize = static_cast<std::int64_t>(size);
+    TableStream stream(backup, table, tableSize, blockSize, tablePath, indexPath);
+
+    std::int64_t end = 0;
+    while (index.Next(end)) {
         // An index whose offsets leave the table, or go backwards, would have the
         // patch write outside the record it names.
         if (end < begin || end > tableSize) {
@@ -117,11 +260,11 @@ void PatchRecordTable(const std::u16string& tablePath, XeFile32& table,
             if (length < kMinRecordSize) {
                 RaiseErrorAt(line::kVersionValue, msg::kDamaged, &tablePath);
             }
-            record.resize(static_cast<std::size_t>(length));
-            PatchRecord(table, begin, record, tablePath, indexPath);
+            PatchRecord(stream, begin, end, tablePath);
         }
         begin = end;
     }
+    stream.Finish();
 }
 
 }  // namespace conversion

@@ -2,16 +2,25 @@
 // through the end offsets of their index.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "storage/File32.h"
 
 namespace conversion {
 
-// Moves every record of the open table to version 5 and recomputes its CRC-16 over
-// bytes 2 to L-1. Raises the converter's error (with its line) at the first problem;
-// a record that does not fit the table is refused before any of its bytes is written.
-void PatchRecordTable(const std::u16string& tablePath, storage::XeFile32& table,
-                      const std::u16string& indexPath);
+// How much of a table is held at a time: the memory a patch needs, whatever the size
+// of a record or a table.
+inline constexpr std::size_t kPatchBlockSize = std::size_t{1} << 20;
+
+// Writes the new record table `table` (open for writing, empty) from the bytes of its
+// backup (open for reading) in one pass of large blocks: bytes outside records as they
+// stand, every record moved to version 5 with its CRC-16 recomputed over bytes 2 to L-1.
+// Raises the converter's error (with its line) at the first problem; a record that does
+// not fit the table is refused before any of its bytes is written. `blockSize` (at
+// least 64) is there for tests.
+void PatchRecordTable(const std::u16string& tablePath, storage::XeFile32& backup,
+                      storage::XeFile32& table, const std::u16string& indexPath,
+                      std::size_t blockSize = kPatchBlockSize);
 
 }  // namespace conversion

@@ -157,6 +157,29 @@ TEST_F(ConvertProjectTest, UpperCaseRecordTableIsPatched) {
         << problem;
 }
 
+// The patched table is a new file written from its backup: it takes the backup's
+// permissions, not the ones new files get.
+TEST_F(ConvertProjectTest, PatchedTablesKeepTheirPermissions) {
+    using fs::perms;
+    const struct {
+        const char* table;
+        const char* converted;
+        perms mode;
+    } cases[] = {
+        {"4.vhtb", "4.vhpt", perms::owner_read | perms::owner_write | perms::group_read},
+        {"notes/14.vhtb", "notes/14.vhpt", perms::owner_read | perms::owner_write},
+        {"notes/archive/105.vhtb", "notes/archive/105.vhpt", perms::all},
+    };
+    for (const auto& c : cases) {
+        fs::permissions(project() / c.table, c.mode);
+    }
+    ASSERT_EQ(Convert(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        EXPECT_EQ(fs::status(project() / c.converted).permissions(), c.mode);
+    }
+}
+
 // A damaged record in the first, second or third record table (in collection order:
 // 4, notes/14, notes/archive/105) fails phase A; every table is restored.
 TEST_F(ConvertProjectTest, FailureWhilePatchingRestoresEveryTable) {

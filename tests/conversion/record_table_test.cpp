@@ -20,21 +20,22 @@ namespace {
 
 using fixtures::Bytes;
 
+// The patch reads the backup and writes the new table; the backup is never written.
 class RecordTableTest : public ::testing::Test {
   protected:
-    // Writes the table and index, patches, and returns the error raised (number -2: none).
-    CXeMiscException Patch(const Bytes& table, const Bytes& index) {
-        fixtures::WriteFile(tablePath(), table);
+    // Writes the backup and index, patches into a new table, and returns the error raised
+    // (number -2: none).
+    CXeMiscException Patch(const Bytes& backup, const Bytes& index,
+                           std::size_t blockSize = kPatchBlockSize) {
+        fixtures::WriteFile(backupPath(), backup);
         fixtures::WriteFile(indexPath(), index);
-        return PatchWritten();
-    }
-
-    CXeMiscException PatchWritten() {
-        XeFile32 file;
-        EXPECT_TRUE(file.Open(folder_.U16("4.vhtb"), kGenericRead | kGenericWrite, kShareNone,
-                              kOpenExisting, kAttributeNormal));
+        std::filesystem::remove(tablePath());
+        XeFile32 source;
+        XeFile32 target;
+        EXPECT_TRUE(source.Open(B(), platform::kReadExclusive));
+        EXPECT_TRUE(target.Open(T(), platform::kCreateExclusive));
         try {
-            PatchRecordTable(folder_.U16("4.vhtb"), file, folder_.U16("4.vhix"));
+            PatchRecordTable(T(), source, target, I(), blockSize);
         } catch (const CXeMiscException& error) {
             return error;
         }
@@ -42,14 +43,32 @@ class RecordTableTest : public ::testing::Test {
     }
 
     std::filesystem::path tablePath() const { return folder_.Path() / "4.vhtb"; }
+    std::filesystem::path backupPath() const { return folder_.Path() / "4.vhod"; }
     std::filesystem::path indexPath() const { return folder_.Path() / "4.vhix"; }
     Bytes table() const { return fixtures::ReadFile(tablePath()); }
     std::u16string T() const { return folder_.U16("4.vhtb"); }
+    std::u16string B() const { return folder_.U16("4.vhod"); }
     std::u16string I() const { return folder_.U16("4.vhix"); }
 
     TempFolder folder_;
     ConversionMessages messages_;
 };
+
+// The patch worked out on the whole table in memory.
+Bytes PatchedInMemory(Bytes table, const fixtures::TableImage& image) {
+    std::int64_t begin = image.start;
+    for (const std::int64_t end : image.ends) {
+        const auto from = static_cast<std::size_t>(begin);
+        const auto length = static_cast<std::size_t>(end - begin);
+        if (length != 2) {
+            table[from + 38] = 5;
+            const std::uint16_t crc = ComputeCRC16(table.data() + from + 2, length - 2);
+            table[from] = crc & 0xFF, table[from + 1] = crc >> 8;
+        }
+        begin = end;
+    }
+    return table;
+}
 
 constexpr int kNoError = -2;
 
@@ -57,9 +76,6 @@ TEST_F(RecordTableTest, ThreeRecordTableIsPatchedByteForByte) {
     // Start offset 16, end offsets 18, 80, 150: an empty record, then two of 62 and 70 bytes.
     const fixtures::TableImage image = fixtures::MakeRecordTable({2, 62, 70}, 16, 4, 7);
     ASSERT_EQ(image.ends, (std::vector<std::int64_t>{18, 80, 150}));
-
-    ASSERT_EQ(Patch(image.table, image.index).GetErrorNumber(), kNoError);
-
     Bytes expected = image.table;
     expected[56] = 5;
     expected[118] = 5;
@@ -67,11 +83,43 @@ TEST_F(RecordTableTest, ThreeRecordTableIsPatchedByteForByte) {
     const std::uint16_t second = ComputeCRC16(expected.data() + 82, 68);
     expected[18] = first & 0xFF, expected[19] = first >> 8;
     expected[80] = second & 0xFF, expected[81] = second >> 8;
-    const Bytes patched = table();
-    EXPECT_EQ(patched, expected);
-    EXPECT_EQ(patched[55], 0);
-    EXPECT_EQ(patched[117], 0);
-    EXPECT_EQ(fixtures::ReadFile(indexPath()), image.index) << "the index is never written";
+
+    // A small buffer makes records straddle its blocks, and the second one outgrow it.
+    for (const std::size_t blockSize : {kPatchBlockSize, std::size_t{64}, std::size_t{100}}) {
+        SCOPED_TRACE("block size " + std::to_string(blockSize));
+        ASSERT_EQ(Patch(image.table, image.index, blockSize).GetErrorNumber(), kNoError);
+        const Bytes patched = table();
+        EXPECT_EQ(patched, expected);
+        EXPECT_EQ(patched[55], 0);
+        EXPECT_EQ(patched[117], 0);
+        EXPECT_EQ(fixtures::ReadFile(indexPath()), image.index) << "the index is never written";
+        EXPECT_EQ(fixtures::ReadFile(backupPath()), image.table) << "the backup is never written";
+    }
+}
+
+// Records of every size against blocks of several sizes: records inside one block, across
+// two, and larger than a block, whose CRC is written back where the record began; bytes
+// before the first record and after the last pass through unchanged.
+TEST_F(RecordTableTest, AnyBlockSizeGivesTheSameTable) {
+    std::mt19937 random(99);
+    std::vector<std::size_t> lengths;
+    for (int i = 0; i < 300; ++i) {
+        const std::uint32_t draw = random() % 20;
+        lengths.push_back(draw == 0 ? 2 : draw == 1 ? 39 + random() % 3000 : 39 + random() % 200);
+    }
+    fixtures::TableImage image = fixtures::MakeRecordTable(lengths, 37, 4, 77);
+    const Bytes tail = fixtures::MakeBytes(1234, 78);
+    image.table.insert(image.table.end(), tail.begin(), tail.end());
+    const Bytes expected = PatchedInMemory(image.table, image);
+
+    for (const std::size_t blockSize : {std::size_t{64}, std::size_t{97}, std::size_t{1000},
+                                        std::size_t{4096}, kPatchBlockSize}) {
+        SCOPED_TRACE("block size " + std::to_string(blockSize));
+        ASSERT_EQ(Patch(image.table, image.index, blockSize).GetErrorNumber(), kNoError);
+        EXPECT_EQ(table(), expected);
+        std::string problem;
+        EXPECT_TRUE(IsVersion5Table(table(), image.index, &problem)) << problem;
+    }
 }
 
 TEST_F(RecordTableTest, RecordAtVersion5WithRightCrcStaysAsItIs) {
@@ -115,7 +163,7 @@ Bytes WithEnd(Bytes index, std::size_t entry, std::int64_t end) {
     return index;
 }
 
-TEST_F(RecordTableTest, DamagedIndexesAndRecordsAreRefusedBeforeTheRecordIsWritten) {
+TEST_F(RecordTableTest, DamagedIndexesAndRecordsAreRefusedAtTheirLine) {
     const fixtures::TableImage image = fixtures::MakeRecordTable({40, 60, 50}, 10, 4, 11);
     Bytes byte37 = image.table;
     byte37[10 + 40 + 37] = 1;  // second record: byte 37 is 1 although byte 38 is 4
@@ -133,101 +181,121 @@ TEST_F(RecordTableTest, DamagedIndexesAndRecordsAreRefusedBeforeTheRecordIsWritt
         int line;
         unsigned number;
         std::vector<std::u16string> paths;
-        std::size_t untouchedFrom;  // bytes from here on must stay as they were
     };
     const Case cases[] = {
-        {"index shorter than its header", image.table, Bytes(5, 0), 606, 251, index, 0},
-        {"negative start offset", image.table, negativeStart, 606, 251, index, 0},
-        {"byte 37 is not zero", byte37, image.index, 646, 250, table, 50},
-        {"version is neither 4 nor 5", byte38, image.index, 646, 250, table, 50},
-        {"record of 3 bytes", image.table, WithEnd(image.index, 1, 53), 646, 250, table, 50},
-        {"record of 38 bytes", image.table, WithEnd(image.index, 1, 88), 646, 250, table, 50},
-        {"record of 0 bytes", image.table, WithEnd(image.index, 1, 50), 646, 250, table, 50},
-        {"end offset going back", image.table, WithEnd(image.index, 1, 20), 663, 250, both, 50},
+        {"index shorter than its header", image.table, Bytes(5, 0), 606, 251, index},
+        {"negative start offset", image.table, negativeStart, 606, 251, index},
+        {"byte 37 is not zero", byte37, image.index, 646, 250, table},
+        {"version is neither 4 nor 5", byte38, image.index, 646, 250, table},
+        {"record of 3 bytes", image.table, WithEnd(image.index, 1, 53), 646, 250, table},
+        {"record of 38 bytes", image.table, WithEnd(image.index, 1, 88), 646, 250, table},
+        {"record of 0 bytes", image.table, WithEnd(image.index, 1, 50), 646, 250, table},
+        {"end offset going back", image.table, WithEnd(image.index, 1, 20), 663, 250, both},
         {"record past the end of the table", image.table, WithEnd(image.index, 2, 161), 663, 250,
-         both, 110},
+         both},
         {"end offset far past the table", image.table, WithEnd(image.index, 1, 0x7FFFFFFFFFFFFFFF),
-         663, 250, both, 50},
+         663, 250, both},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CXeMiscException error = Patch(c.table, c.index);
         EXPECT_EQ(error.GetErrorNumber(), static_cast<int>(c.number));
         EXPECT_EQ(error.GetMessage(), ErrorReport(c.line, c.number, c.paths));
-        const Bytes after = this->table();
-        ASSERT_EQ(after.size(), c.table.size());
-        EXPECT_TRUE(std::equal(after.begin() + static_cast<std::ptrdiff_t>(c.untouchedFrom),
-                               after.end(),
-                               c.table.begin() + static_cast<std::ptrdiff_t>(c.untouchedFrom)));
+        EXPECT_EQ(fixtures::ReadFile(backupPath()), c.table) << "the backup is never written";
     }
 }
 
 TEST_F(RecordTableTest, MissingIndexRaisesTheOpeningError) {
-    fixtures::WriteFile(tablePath(), fixtures::MakeRecordTable({40}, 0, 4, 1).table);
-    const CXeMiscException error = PatchWritten();
-    EXPECT_EQ(error.GetErrorNumber(), 256);
-    EXPECT_EQ(error.GetMessage(), u"T256 File32(108)");
+    fixtures::WriteFile(backupPath(), fixtures::MakeRecordTable({40}, 0, 4, 1).table);
+    XeFile32 source;
+    XeFile32 target;
+    ASSERT_TRUE(source.Open(B(), platform::kReadExclusive));
+    ASSERT_TRUE(target.Open(T(), platform::kCreateExclusive));
+    try {
+        PatchRecordTable(T(), source, target, I());
+        ADD_FAILURE() << "a missing index must raise";
+    } catch (const CXeMiscException& error) {
+        EXPECT_EQ(error.GetErrorNumber(), 256);
+        EXPECT_EQ(error.GetMessage(), u"T256 File32(108)");
+    }
+}
+
+// The line of an error report: the number between its parentheses.
+int ReportedLine(const CXeMiscException& error) {
+    const std::u16string& text = error.GetMessage();
+    if (error.GetErrorNumber() == 256) {
+        EXPECT_EQ(text, u"T256 File32(108)");
+        return 108;
+    }
+    const auto open = text.find(u'(');
+    const auto close = text.find(u')');
+    EXPECT_NE(open, std::u16string::npos) << "no line in the report";
+    return open == std::u16string::npos
+               ? 0
+               : std::stoi(std::string(text.begin() + open + 1, text.begin() + close));
 }
 
 // Each call of a small patch fails in turn: the patch either ends well (the fault hit a
 // call whose failure changes nothing) or raises one of its own errors; together the
-// faults reach every error line of the patch that a platform failure can cause.
+// faults reach every error line of the patch that a platform failure can cause. The
+// last record is larger than the buffer, so its CRC is written back in the table.
 TEST_F(RecordTableTest, EveryPlatformFailureGivesItsErrorLine) {
     FaultGuard guard;
-    const fixtures::TableImage image = fixtures::MakeRecordTable({2, 45, 60}, 4, 4, 21);
-    auto openFreshTable = [&](XeFile32& file) {
-        fixtures::WriteFile(tablePath(), image.table);
+    const fixtures::TableImage image = fixtures::MakeRecordTable({2, 45, 60, 100}, 4, 4, 21);
+    constexpr std::size_t kBlock = 64;
+    struct Files {
+        XeFile32 source;
+        XeFile32 target;
+    };
+    auto fresh = [&](Files& files) {
+        fixtures::WriteFile(backupPath(), image.table);
         fixtures::WriteFile(indexPath(), image.index);
-        ASSERT_TRUE(file.Open(T(), kGenericRead | kGenericWrite, kShareNone, kOpenExisting,
-                              kAttributeNormal));
+        std::filesystem::remove(tablePath());
+        ASSERT_TRUE(files.source.Open(B(), platform::kReadExclusive));
+        ASSERT_TRUE(files.target.Open(T(), platform::kCreateExclusive));
     };
     std::int64_t calls = 0;
     {
-        XeFile32 file;
-        openFreshTable(file);
-        calls = CountPlatformCalls([&] { PatchRecordTable(T(), file, I()); });
+        Files files;
+        fresh(files);
+        calls = CountPlatformCalls(
+            [&] { PatchRecordTable(T(), files.source, files.target, I(), kBlock); });
     }
     std::set<int> lines;
     for (std::int64_t nth = 1; nth <= calls; ++nth) {
         SCOPED_TRACE("call " + std::to_string(nth));
-        XeFile32 file;
-        openFreshTable(file);
-        platform::fault::Reset();
-        platform::fault::FailNthCall(nth, EIO);
         bool raised = false;
-        try {
-            PatchRecordTable(T(), file, I());
-        } catch (const CXeMiscException& error) {
-            raised = true;
-            const std::u16string& text = error.GetMessage();
-            const auto open = text.find(u'(');
-            const auto close = text.find(u')');
-            if (error.GetErrorNumber() == 256) {
-                EXPECT_EQ(text, u"T256 File32(108)");
-                lines.insert(108);
-            } else {
-                ASSERT_NE(open, std::u16string::npos);
-                lines.insert(std::stoi(std::string(text.begin() + open + 1, text.begin() + close)));
+        bool delivered = false;
+        {
+            Files files;
+            fresh(files);
+            platform::fault::Reset();
+            platform::fault::FailNthCall(nth, EIO);
+            try {
+                PatchRecordTable(T(), files.source, files.target, I(), kBlock);
+            } catch (const CXeMiscException& error) {
+                raised = true;
+                lines.insert(ReportedLine(error));
             }
+            delivered = platform::fault::Delivered();
+            platform::fault::Reset();
         }
-        const bool delivered = platform::fault::Delivered();
-        platform::fault::Reset();
-        file.Close();
         if (!raised) {
-            std::string problem;
-            EXPECT_TRUE(IsVersion5Table(table(), image.index, &problem)) << problem;
+            EXPECT_EQ(table(), PatchedInMemory(image.table, image));
         }
         EXPECT_TRUE(delivered);
+        EXPECT_EQ(fixtures::ReadFile(backupPath()), image.table) << "the backup is never written";
     }
-    EXPECT_EQ(lines, (std::set<int>{108, 606, 611, 619, 634, 639, 652, 655, 658, 663, 668, 671}));
+    EXPECT_EQ(lines, (std::set<int>{108, 606, 611, 619, 639, 655, 668, 671}));
 }
 
-// Random and mutated tables and indexes: the patch ends or raises, never writes outside
-// the table, and never changes its size.
-TEST_F(RecordTableTest, RandomIndexesNeverWriteOutsideTheTable) {
+// Random and mutated tables and indexes: the patch ends or raises one of its errors,
+// never writes the backup, and a patch that ends gives a table of the backup's size.
+TEST_F(RecordTableTest, RandomIndexesNeverChangeTheBackupOrTheSize) {
     std::mt19937 random(1234);
     const fixtures::TableImage image = fixtures::MakeRecordTable({2, 45, 60, 39, 100}, 12, 4, 31);
     for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         Bytes table = image.table;
         Bytes index = image.index;
         if (round % 2 == 0) {
@@ -241,11 +309,13 @@ TEST_F(RecordTableTest, RandomIndexesNeverWriteOutsideTheTable) {
                 table[random() % table.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
             }
         }
-        const CXeMiscException error = Patch(table, index);
+        const CXeMiscException error = Patch(table, index, round % 4 == 1 ? 64 : kPatchBlockSize);
         EXPECT_TRUE(error.GetErrorNumber() == kNoError || error.GetErrorNumber() == 250 ||
-                    error.GetErrorNumber() == 251)
-            << "round " << round;
-        EXPECT_EQ(this->table().size(), table.size()) << "round " << round;
+                    error.GetErrorNumber() == 251);
+        EXPECT_EQ(fixtures::ReadFile(backupPath()), table);
+        if (error.GetErrorNumber() == kNoError) {
+            EXPECT_EQ(this->table().size(), table.size());
+        }
     }
 }
 
