@@ -85,9 +85,10 @@ std::optional<std::u16string> RemoveJournal(const std::u16string& project,
     return std::nullopt;
 }
 
-// Removes every file and folder whose name ends in ".old" from the tree, and flushes each
-// folder it removed entries from.
-bool PurgeOldBackups(const std::u16string& folder, std::u16string& failingPath) {
+// Removes every file and folder whose name ends in ".old" from the tree; `changed` gets
+// each folder it removed entries from.
+bool RemoveOldBackups(const std::u16string& folder, NameList& changed,
+                      std::u16string& failingPath) {
     NameList folders;
     NameList files;
     if (!ListFolder(folders, files, JoinPath(folder, u"*"))) {
@@ -95,36 +96,57 @@ bool PurgeOldBackups(const std::u16string& folder, std::u16string& failingPath) 
         return false;
     }
     bool removed = false;
+    auto fail = [&](const std::u16string& path) {
+        if (removed) {
+            changed.push_back(folder);
+        }
+        failingPath = path;
+        return false;
+    };
     for (const std::u16string& name : files) {
         const std::u16string path = JoinPath(folder, name);
         if (!EndsWithNoCase(name, kBackupSuffix)) {
             continue;
         }
         if (!platform::DeleteFile(path)) {
-            failingPath = path;
-            return false;
+            return fail(path);
         }
         removed = true;
     }
     for (const std::u16string& name : folders) {
         const std::u16string path = JoinPath(folder, name);
         if (!EndsWithNoCase(name, kBackupSuffix)) {
-            if (!PurgeOldBackups(path, failingPath)) {
-                return false;
+            if (!RemoveOldBackups(path, changed, failingPath)) {
+                return fail(failingPath);
             }
             continue;
         }
         if (!DeleteFolderTree(path)) {
-            failingPath = path;
-            return false;
+            return fail(path);
         }
         removed = true;
     }
-    if (removed && !platform::SyncFolder(folder)) {
-        failingPath = folder;
-        return false;
+    if (removed) {
+        changed.push_back(folder);
     }
     return true;
+}
+
+// Removes the backups of the tree, then flushes every folder it removed entries from,
+// also when a removal failed, for what went before it. The flushes come last, so that
+// one commit of the file system's journal carries all the removals.
+bool PurgeOldBackups(const std::u16string& project, std::u16string& failingPath) {
+    NameList changed;
+    const bool removed = RemoveOldBackups(project, changed, failingPath);
+    for (const std::u16string& folder : changed) {
+        if (!platform::SyncFolder(folder)) {
+            if (removed) {
+                failingPath = folder;
+            }
+            return false;
+        }
+    }
+    return removed;
 }
 
 }  // namespace
