@@ -26,10 +26,10 @@ constexpr CRCTable MakeByteTable() {
     return table;
 }
 
-// Slice k holds the register after byte i followed by k zero bytes, so that eight
-// bytes can be folded with eight independent lookups.
-constexpr std::array<CRCTable, 8> MakeSliceTables() {
-    std::array<CRCTable, 8> slices{};
+// Slice k holds the register after byte i followed by k zero bytes, so that sixteen
+// bytes can be folded with sixteen independent lookups.
+constexpr std::array<CRCTable, 16> MakeSliceTables() {
+    std::array<CRCTable, 16> slices{};
     slices[0] = MakeByteTable();
     for (std::size_t k = 1; k < slices.size(); ++k) {
         for (unsigned i = 0; i < 256; ++i) {
@@ -40,7 +40,7 @@ constexpr std::array<CRCTable, 8> MakeSliceTables() {
     return slices;
 }
 
-constexpr std::array<CRCTable, 8> kSlices = MakeSliceTables();
+constexpr std::array<CRCTable, 16> kSlices = MakeSliceTables();
 constexpr const CRCTable& kTable = kSlices[0];
 
 static_assert(kTable[1] == 0x1021 && kTable[2] == 0x2042 && kTable[255] == 0x1EF0);
@@ -56,14 +56,17 @@ constexpr std::uint64_t kVerifyBlock = 4096;
 
 std::uint16_t UpdateCRC16(const void* data, std::uint64_t count, std::uint16_t crc) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    while (count >= 8) {
-        // The register meets the first two bytes; the other six only shift through.
+    while (count >= 16) {
+        // The register meets the first two bytes; the other fourteen only shift through.
         crc = static_cast<std::uint16_t>(
-            kSlices[7][bytes[0] ^ (crc >> 8)] ^ kSlices[6][bytes[1] ^ (crc & 0xFF)] ^
-            kSlices[5][bytes[2]] ^ kSlices[4][bytes[3]] ^ kSlices[3][bytes[4]] ^
-            kSlices[2][bytes[5]] ^ kSlices[1][bytes[6]] ^ kSlices[0][bytes[7]]);
-        bytes += 8;
-        count -= 8;
+            kSlices[15][bytes[0] ^ (crc >> 8)] ^ kSlices[14][bytes[1] ^ (crc & 0xFF)] ^
+            kSlices[13][bytes[2]] ^ kSlices[12][bytes[3]] ^ kSlices[11][bytes[4]] ^
+            kSlices[10][bytes[5]] ^ kSlices[9][bytes[6]] ^ kSlices[8][bytes[7]] ^
+            kSlices[7][bytes[8]] ^ kSlices[6][bytes[9]] ^ kSlices[5][bytes[10]] ^
+            kSlices[4][bytes[11]] ^ kSlices[3][bytes[12]] ^ kSlices[2][bytes[13]] ^
+            kSlices[1][bytes[14]] ^ kSlices[0][bytes[15]]);
+        bytes += 16;
+        count -= 16;
     }
     while (count-- > 0) {
         crc = FoldByte(crc, *bytes++);

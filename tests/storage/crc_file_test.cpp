@@ -77,7 +77,7 @@ TEST(CRC16Test, KnownValues) {
 
 TEST(CRC16Test, AgreesWithTheBitwiseCRCForEveryLengthAndSplit) {
     std::mt19937 random(12345);
-    for (std::size_t length = 0; length <= 40; ++length) {
+    for (std::size_t length = 0; length <= 70; ++length) {
         std::string bytes(length, '\0');
         for (char& c : bytes) {
             c = static_cast<char>(random());
@@ -93,6 +93,20 @@ TEST(CRC16Test, AgreesWithTheBitwiseCRCForEveryLengthAndSplit) {
     }
     const std::string large = Pattern(100003);
     EXPECT_EQ(CRCOf(large), BitwiseCRC(large));
+}
+
+TEST(CRC16Test, AgreesWithTheBitwiseCRCAtAnyAlignment) {
+    std::mt19937 random(777);
+    std::string buffer(5000, '\0');
+    for (char& c : buffer) {
+        c = static_cast<char>(random());
+    }
+    for (int round = 0; round < 500; ++round) {
+        const std::size_t offset = random() % 32;
+        const std::size_t length = random() % (buffer.size() - offset);
+        const std::string_view bytes(buffer.data() + offset, length);
+        EXPECT_EQ(CRCOf(bytes), BitwiseCRC(bytes)) << "offset " << offset << " length " << length;
+    }
 }
 
 class CRCFileTest : public ::testing::Test {
