@@ -168,15 +168,26 @@ void ProjectConversion::PatchRecordTable(const std::u16string& table) {
         RaiseErrorAt(line::kOpenTable, msg::kCannotAccess, &table);
     }
     conversion::PatchRecordTable(table, source, *openTable_, WithSuffix(table, kIndexSuffix));
-    if (!openTable_->Flush()) {
+    // The disk takes the table while the next ones are patched; BeginRenaming waits for it.
+    if (!openTable_->StartFlush()) {
         RaiseErrorAt(line::kTableFlush, msg::kCannotAccess, &table);
     }
     openTable_.reset();
 }
 
+void ProjectConversion::FlushRecordTables() {
+    for (const std::u16string& table : files_.tables) {
+        XeFile32 file;
+        if (IsRecordTable(table) && (!file.Open(table, platform::kReadShared) || !file.Flush())) {
+            RaiseErrorAt(line::kTableFlush, msg::kCannotAccess, &table);
+        }
+    }
+}
+
 void ProjectConversion::BeginRenaming() {
     // A record at the renaming stage promises that every record table is patched and
     // every backup in place; that must hold on the disk before the record says so.
+    FlushRecordTables();
     SyncFoldersOf(files_.tables, true);
     const std::u16string patching = ConversionRecordPath(project_, ConversionStage::Patching);
     const std::u16string renaming = ConversionRecordPath(project_, ConversionStage::Renaming);

@@ -63,6 +63,8 @@ class ProjectConversion {
     };
 
     void PatchRecordTable(const std::u16string& table);
+    // Makes every patched table survive a power loss; raises when one cannot be flushed.
+    void FlushRecordTables();
     // Gives each path but the marker its version-5 suffix, noting each rename.
     void RenameAll(const storage::NameList& paths, std::u16string_view suffix, int line,
                    std::vector<bool>& renamed);

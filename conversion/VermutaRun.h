@@ -10,9 +10,10 @@
 // - Before its first change the run writes the list of the tables and indexes it will
 //   change to P/.own/Vermuta.patching and flushes it (ConversionRecord.h). A kill before
 //   that leaves nothing, or a record cut short, which the next run removes.
-// - Phase A: each record table T moves to its backup X.vhod, a copy takes T's name, is
-//   patched and flushed. The original stays whole in X.vhod throughout.
-// - With phase A flushed (tables and their folders), the record is renamed to
+// - Phase A: each record table T moves to its backup X.vhod, and a patched copy is
+//   written under T's name; the disk takes it while the next tables are patched. The
+//   original stays whole in X.vhod throughout.
+// - With phase A flushed (each table, then their folders), the record is renamed to
 //   Vermuta.renaming and the owner folder flushed; then phases B and C rename every table
 //   but the marker 0.vhtb, and every index.
 // - With all of that flushed, the marker is renamed to 0.vhpt and P flushed: that rename

@@ -172,6 +172,10 @@ bool FlushFile(Handle handle) {
     return sys::Fsync(handle) == 0 || FailErrno();
 }
 
+bool StartFlushFile(Handle handle) {
+    return sys::SyncFileRange(handle, 0, 0, SYNC_FILE_RANGE_WRITE) == 0 || FailErrno();
+}
+
 bool GetFileTimes(Handle handle, std::uint64_t* creation, std::uint64_t* lastAccess,
                   std::uint64_t* lastWrite) {
     struct stat info {};

@@ -62,6 +62,9 @@ std::uint32_t GetFileSize(Handle handle);
 // The file ends at the current position, cut or extended with zero bytes.
 bool SetEndOfFile(Handle handle);
 bool FlushFile(Handle handle);
+// Starts writing the file's changed contents to the disk and returns without waiting;
+// only FlushFile makes them survive a power loss.
+bool StartFlushFile(Handle handle);
 // Times as 100-nanosecond intervals since 1601-01-01 UTC.
 bool GetFileTimes(Handle handle, std::uint64_t* creation, std::uint64_t* lastAccess,
                   std::uint64_t* lastWrite);

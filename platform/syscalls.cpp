@@ -153,6 +153,9 @@ int Ftruncate(int fd, off_t length) {
 int Fsync(int fd) {
     return MakeUninterrupted<Call::Sync>(-1, fd);
 }
+int SyncFileRange(int fd, off_t offset, off_t count, unsigned flags) {
+    return MakeUninterrupted<Call::StartSync>(-1, fd, offset, count, flags);
+}
 int Flock(int fd, int operation) {
     return Make<Call::Lock>(-1, fd, operation);
 }

@@ -33,6 +33,8 @@ ssize_t GetrandomDefault(void* buffer, size_t count, unsigned flags);
     X(ExtendedStat, statx, "statx", int(int, const char*, int, unsigned, struct statx*), ::statx)  \
     X(Truncate, ftruncate, "ftruncate", int(int, off_t), ::ftruncate)                              \
     X(Sync, fsync, "fsync", int(int), ::fsync)                                                     \
+    X(StartSync, syncFileRange, "sync_file_range", int(int, off_t, off_t, unsigned),               \
+      ::sync_file_range)                                                                           \
     X(Lock, flock, "flock", int(int, int), ::flock)                                                \
     X(Unlink, unlink, "unlink", int(const char*), ::unlink)                                        \
     X(MakeFolder, mkdir, "mkdir", int(const char*, mode_t), ::mkdir)                               \
@@ -115,6 +117,7 @@ int Lstat(const char* path, struct stat* info);
 int Statx(int folder, const char* path, int flags, unsigned mask, struct statx* info);
 int Ftruncate(int fd, off_t length);
 int Fsync(int fd);
+int SyncFileRange(int fd, off_t offset, off_t count, unsigned flags);
 int Flock(int fd, int operation);
 int Unlink(const char* path);
 int Mkdir(const char* path, mode_t mode);

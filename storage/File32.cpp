@@ -123,6 +123,10 @@ void XeFile32::Close() {
     name_.clear();
 }
 
+bool XeFile32::StartFlush() {
+    return platform::StartFlushFile(handle_);
+}
+
 bool XeFile32::Flush() {
     return platform::FlushFile(handle_);
 }

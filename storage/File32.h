@@ -69,6 +69,9 @@ class XeFile32 : public XeFileBase {
     bool Open(const std::u16string& path, const platform::OpenMode& mode);
     void Close() override;
     bool Flush() override;
+    // Starts writing the changed contents to the disk without waiting for them; a later
+    // Flush then finds its work done or under way.
+    bool StartFlush();
     const std::u16string& GetPath() const override { return path_; }
     std::uint64_t GetPosition() override;
     std::uint64_t Seek(std::int64_t offset, std::uint32_t origin) override;
