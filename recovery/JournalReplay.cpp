@@ -39,6 +39,9 @@ using storage::XeFileBase;
 
 namespace {
 
+// Saved bytes go back in blocks this large: few calls, little memory.
+constexpr std::uint64_t kPutBackBlock = std::uint64_t{256} << 10;
+
 // Logs the message and the path, then ends the replay with the file error.
 [[noreturn]] void Fail(SalvaneRun& run, unsigned message, const std::u16string& logged,
                        const std::u16string& fileName) {
@@ -104,7 +107,7 @@ bool PutBackBytes(XeFile32& file, XeFileBase& journal, std::uint64_t footer) {
         return false;
     }
     // The file's position shows what reached it, however the copy counts.
-    return CopyFileData(file, journal, saved) == saved &&
+    return CopyFileData(file, journal, saved, kPutBackBlock) == saved &&
            file.GetPosition() == static_cast<std::uint64_t>(distance) + saved;
 }
 

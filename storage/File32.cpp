@@ -15,8 +15,6 @@ namespace storage {
 
 namespace {
 
-constexpr std::uint64_t kCopyBlock = 1000;
-
 // The described interface's values as a platform open mode; nothing for values that
 // no caller passes.
 std::optional<platform::OpenMode> OpenModeOf(std::uint32_t access, std::uint32_t share,
@@ -192,11 +190,14 @@ bool ReadExactly(XeFileBase& file, void* buffer, std::uint64_t count) {
     return file.Read(buffer, count) == count;
 }
 
-std::uint64_t CopyFileData(XeFileBase& destination, XeFileBase& source, std::uint64_t count) {
-    std::vector<unsigned char> buffer(kCopyBlock, 0);
+std::uint64_t CopyFileData(XeFileBase& destination, XeFileBase& source, std::uint64_t count,
+                           std::uint64_t blockSize) {
+    blockSize = std::max<std::uint64_t>(blockSize, 1);
+    // No more memory than the copy can use.
+    std::vector<unsigned char> buffer(std::max<std::uint64_t>(std::min(count, blockSize), 1));
     std::uint64_t remaining = count;
     for (;;) {
-        const std::uint64_t chunk = std::min(remaining, kCopyBlock);
+        const std::uint64_t chunk = std::min(remaining, blockSize);
         // A source never hands over more than asked, whatever it reports.
         const std::uint64_t got = std::min(source.Read(buffer.data(), chunk), chunk);
         // A block that did not reach the destination ends the copy: the bytes
@@ -205,7 +206,7 @@ std::uint64_t CopyFileData(XeFileBase& destination, XeFileBase& source, std::uin
             break;
         }
         remaining -= got;
-        if (got != kCopyBlock) {
+        if (got != blockSize) {
             break;
         }
     }

@@ -100,8 +100,12 @@ bool SeekTo(XeFileBase& file, std::uint64_t position);
 // Reads `count` bytes; false when fewer came.
 bool ReadExactly(XeFileBase& file, void* buffer, std::uint64_t count);
 
-// Copies up to count bytes in blocks of 1000 from source to destination, each from
-// its current position; returns the number of bytes read from source.
-std::uint64_t CopyFileData(XeFileBase& destination, XeFileBase& source, std::uint64_t count);
+inline constexpr std::uint64_t kCopyFileDataBlock = 1000;
+
+// Copies up to count bytes in blocks of `blockSize` (1000 unless asked otherwise) from
+// source to destination, each from its current position; returns the number of bytes
+// read from source. The copy ends at the first block that comes short.
+std::uint64_t CopyFileData(XeFileBase& destination, XeFileBase& source, std::uint64_t count,
+                           std::uint64_t blockSize = kCopyFileDataBlock);
 
 }  // namespace storage

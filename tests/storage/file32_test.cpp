@@ -472,6 +472,14 @@ TEST(CopyFileDataTest, CopiesInBlocksOf1000) {
     }
 }
 
+TEST(CopyFileDataTest, CopiesInTheBlocksItIsGiven) {
+    MemoryFile source(Pattern(10000));
+    MemoryFile destination;
+    EXPECT_EQ(CopyFileData(destination, source, 10000, 4096), 10000u);
+    EXPECT_EQ(source.readsAsked, (std::vector<std::uint64_t>{4096, 4096, 1808}));
+    EXPECT_EQ(destination.Bytes(), Pattern(10000));
+}
+
 TEST(CopyFileDataTest, StopsAtAFailedWriteAndCountsOnlyWhatArrived) {
     MemoryFile source(Pattern(3500));
     MemoryFile destination;
