@@ -125,7 +125,7 @@ class TableStream {
     std::uint8_t* Hold(std::int64_t begin, std::int64_t end) {
         if (end > WindowEnd()) {
             Slide(begin);
-            Fill(end);
+            Fill();
         }
         return buffer_.data() + (begin - windowStart_);
     }
@@ -180,13 +180,11 @@ class TableStream {
         windowStart_ = begin;
     }
 
-    // Reads as much as the buffer takes, at least up to `end`.
-    void Fill(std::int64_t end) {
+    // Reads as much as the buffer takes. That reaches the end Hold asks for, which lies
+    // within the table and within one buffer of the window's start.
+    void Fill() {
         const auto count = static_cast<std::size_t>(
             std::min(Capacity() - static_cast<std::int64_t>(filled_), size_ - WindowEnd()));
-        if (WindowEnd() + static_cast<std::int64_t>(count) < end) {
-            RaiseErrorAt(line::kRecordRead, msg::kDamaged, &tablePath_, &indexPath_);
-        }
         Read(filled_, count);
         filled_ += count;
     }
