@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what building and testing the tools needs on Debian (only what is missing).
+# Installs what building, testing and timing the tools needs on Debian (only what is missing).
 set -euo pipefail
 
-packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libxcb1-dev xvfb xauth util-linux qt6-base-dev qt6-svg-dev)
+packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libxcb1-dev xvfb xauth util-linux time qt6-base-dev qt6-svg-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
