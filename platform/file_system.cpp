@@ -287,8 +287,7 @@ bool CanReadAndWrite(const std::u16string& path) {
     }
     // Others than root are granted writing only through a write bit, so one test answers
     // for them, a read-only file included; a link passes by its own permissions.
-    static const bool privileged = ::geteuid() == 0;
-    if (!privileged) {
+    if (::geteuid() != 0) {
         return sys::Access(native.c_str(), R_OK | W_OK) == 0 || FailErrno();
     }
     // Root may read and write whatever the mode says, except an immutable file: one look
