@@ -42,8 +42,8 @@ std::uint16_t XeRegBase::GetLangId() {
         // value of 1 byte replaces only the low byte, a failed read nothing.
         std::array<std::uint8_t, 2> bytes{};
         StoreLittleEndian(bytes.data(), language_);
-        QueryValue(bytes.data(), static_cast<std::uint32_t>(bytes.size()),
-                   RegistryRoot::CurrentUser, kSettingsKey, kLangIdValue);
+        fromSetting_ = QueryValue(bytes.data(), static_cast<std::uint32_t>(bytes.size()),
+                                  RegistryRoot::CurrentUser, kSettingsKey, kLangIdValue) != 0;
         language_ = LoadLittleEndian<std::uint16_t>(bytes.data());
         pending_ = 0;
     }

@@ -38,9 +38,14 @@ class XeRegBase {
     // Makes the next GetLangId read the setting afresh.
     void MarkPending() { pending_ = 1; }
 
+    // Whether the last GetLangId found a "LangId" setting, so that the user chose the
+    // language rather than the locale.
+    bool LangIdFromSetting() const { return fromSetting_; }
+
   private:
     std::int32_t pending_ = 1;
     std::uint16_t language_ = 0;
+    bool fromSetting_ = false;
 };
 
 // 1 when the program runs under Wine, 0 otherwise: 1 when the key kWineKey of the

@@ -65,8 +65,16 @@ StartupResult LoadLanguage(std::u16string_view libraryName, const std::u16string
         return fail(StartupStatus::CannotLoadLibrary, kCannotLoadLibraryText,
                     "the program's own folder cannot be found");
     }
-    result.languageId = XeRegBase().GetLangId();
+    XeRegBase settings;
+    result.languageId = settings.GetLangId();
     result.libraryPath = LanguageLibraryPath(programFolder, result.languageId, libraryName);
+    // A language that only the locale names, and that has no library here, gives way to
+    // English; a language the setting names is the user's choice and stays.
+    if (!settings.LangIdFromSetting() && result.languageId != kDefaultLanguageId &&
+        storage::GetPathKind(result.libraryPath) == storage::PathMissing) {
+        result.languageId = kDefaultLanguageId;
+        result.libraryPath = LanguageLibraryPath(programFolder, result.languageId, libraryName);
+    }
     const std::string shownPath = platform::ToUtf8(result.libraryPath);
 
     std::string problem;
@@ -85,8 +93,8 @@ StartupResult LoadLanguage(std::u16string_view libraryName, const std::u16string
                     shownPath + ": " + VersionProblem(version));
     }
 
-    // The setting is read a second time, by a fresh settings object, for the locale.
-    SetLocaleForLanguage(XeRegBase().GetLangId());
+    // The locale follows the language whose texts are shown.
+    SetLocaleForLanguage(result.languageId);
     result.status = StartupStatus::Ready;
     return result;
 }

@@ -46,8 +46,9 @@ std::u16string GetProgramFolder();
 std::u16string LanguageLibraryPath(const std::u16string& programFolder, unsigned id,
                                    std::u16string_view libraryName);
 
-// Loads the library `libraryName` of the user's language beside the running program,
-// makes it the source of every message text, checks its version and sets the locale.
+// Loads the library `libraryName` of the user's language beside the running program
+// (English when the language comes from the locale and has no library there), makes it
+// the source of every message text, checks its version and sets the locale.
 // On failure nothing after the failed step is done; a library whose version is wrong
 // stays installed, as it would stay loaded until the program ends.
 StartupResult LoadLanguage(std::u16string_view libraryName);

@@ -39,6 +39,7 @@ struct LangIdCase {
     std::string lang;                        // the user's locale
     std::optional<std::string> currentUser;  // the file's text; nothing: no file
     std::uint16_t expected;
+    bool fromSetting;  // whether a value of the setting was taken
 };
 
 // Names the case in failure messages.
@@ -56,34 +57,40 @@ TEST_P(LangIdTest, SettingOverTheUsersDefault) {
     }
     XeRegBase settings;
     EXPECT_EQ(settings.GetLangId(), c.expected);
+    EXPECT_EQ(settings.LangIdFromSetting(), c.fromSetting);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, LangIdTest,
     testing::Values(
-        LangIdCase{"NoFile", "de_DE.UTF-8", std::nullopt, 1031},
-        LangIdCase{"KeyMissing", "de_DE.UTF-8", "[Software\\Other]\n\"LangId\"=hex:11,04\n", 1031},
-        LangIdCase{"ValueMissing", "de_DE.UTF-8", kSettingsSection + "\"Other\"=hex:11,04\n", 1031},
-        LangIdCase{"TwoBytes", "de_DE.UTF-8", kSettingsSection + "\"LangId\"=hex:11,04\n", 0x0411},
+        LangIdCase{"NoFile", "de_DE.UTF-8", std::nullopt, 1031, false},
+        LangIdCase{"KeyMissing", "de_DE.UTF-8", "[Software\\Other]\n\"LangId\"=hex:11,04\n", 1031,
+                   false},
+        LangIdCase{"ValueMissing", "de_DE.UTF-8", kSettingsSection + "\"Other\"=hex:11,04\n", 1031,
+                   false},
+        LangIdCase{"TwoBytes", "de_DE.UTF-8", kSettingsSection + "\"LangId\"=hex:11,04\n", 0x0411,
+                   true},
         LangIdCase{"TwoBytesTypedBinary", "de_DE.UTF-8",
-                   kSettingsSection + "\"LangId\"=hex(3):11,04\n", 0x0411},
+                   kSettingsSection + "\"LangId\"=hex(3):11,04\n", 0x0411, true},
         LangIdCase{"TwoBytesTypedDword", "de_DE.UTF-8",
-                   kSettingsSection + "\"LangId\"=hex(4):11,04\n", 0x0411},
+                   kSettingsSection + "\"LangId\"=hex(4):11,04\n", 0x0411, true},
         LangIdCase{"TwoBytesTypedText", "de_DE.UTF-8",
-                   kSettingsSection + "\"LangId\"=hex(1):11,04\n", 0x0411},
+                   kSettingsSection + "\"LangId\"=hex(1):11,04\n", 0x0411, true},
         LangIdCase{"DwordIsFourBytes", "de_DE.UTF-8",
-                   kSettingsSection + "\"LangId\"=dword:00000411\n", 1031},
-        LangIdCase{"TextIsTooLong", "de_DE.UTF-8", kSettingsSection + "\"LangId\"=\"a\"\n", 1031},
-        LangIdCase{"EmptyTextIsTwoBytes", "de_DE.UTF-8", kSettingsSection + "\"LangId\"=\"\"\n", 0},
+                   kSettingsSection + "\"LangId\"=dword:00000411\n", 1031, false},
+        LangIdCase{"TextIsTooLong", "de_DE.UTF-8", kSettingsSection + "\"LangId\"=\"a\"\n", 1031,
+                   false},
+        LangIdCase{"EmptyTextIsTwoBytes", "de_DE.UTF-8", kSettingsSection + "\"LangId\"=\"\"\n", 0,
+                   true},
         LangIdCase{"OneByteReplacesTheLowByte", "en_US.UTF-8",
-                   kSettingsSection + "\"LangId\"=hex:07\n", 0x0407},
+                   kSettingsSection + "\"LangId\"=hex:07\n", 0x0407, true},
         LangIdCase{"OneByteOverAnotherDefault", "en_GB.UTF-8",
-                   kSettingsSection + "\"LangId\"=hex:11\n", 0x0811},
-        LangIdCase{"ZeroBytes", "ja_JP.UTF-8", kSettingsSection + "\"LangId\"=hex:\n", 1041},
+                   kSettingsSection + "\"LangId\"=hex:11\n", 0x0811, true},
+        LangIdCase{"ZeroBytes", "ja_JP.UTF-8", kSettingsSection + "\"LangId\"=hex:\n", 1041, false},
         LangIdCase{"MalformedFile", "fr_FR.UTF-8",
-                   kSettingsSection + "\"LangId\"=hex:11,04\n\"Bad\"=hex:1,2,3,\n", 1036},
+                   kSettingsSection + "\"LangId\"=hex:11,04\n\"Bad\"=hex:1,2,3,\n", 1036, false},
         LangIdCase{"CaseOfKeyAndName", "de_DE.UTF-8",
-                   "[SOFTWARE\\varnholt project\\QUORVEL]\n\"langid\"=hex:11,04\n", 0x0411}),
+                   "[SOFTWARE\\varnholt project\\QUORVEL]\n\"langid\"=hex:11,04\n", 0x0411, true}),
     [](const testing::TestParamInfo<LangIdCase>& info) { return info.param.name; });
 
 TEST(LangIdTest, TheClassesRootDoesNotCount) {
