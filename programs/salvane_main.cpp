@@ -4,6 +4,7 @@
 // standard output. Exit status 0 on success (or once the window closed), 1 on failure,
 // 2 for a usage or start-up error.
 #include "programs/SalvaneConsole.h"
+#include "programs/Usage.h"
 #include "programs/WindowsStartup.h"
 #include "shell/CommandLineInfo.h"
 #include "shell/ConsoleMode.h"
@@ -11,13 +12,18 @@
 
 namespace {
 
-constexpr char16_t kConsoleUsage[] = u"salvane --console [--desktop] PROJECT.mdpj";
+constexpr programs::ProgramUsage kUsage{
+    u"salvane",
+    u"Recovers a Quorvel project after Quorvel stopped in the middle of its work.",
+    u"salvane [--desktop] [PROJECT.mdpj]",
+    u"salvane --console [--desktop] PROJECT.mdpj",
+    u"  --desktop   recover a copy of the project on the desktop instead\n",
+    shell::kSalvaneLibraryName};
 
 int RunConsole(int argc, char** argv) {
     const shell::ConsoleArguments arguments = shell::ParseConsoleArguments(argc, argv, true);
     if (!arguments.valid) {
-        shell::WriteConsoleError(u"usage: " + std::u16string(kConsoleUsage));
-        return shell::kExitUsage;
+        return programs::ReportUsageError(kUsage);
     }
     if (!shell::StartConsoleRun(shell::kSalvaneLibraryName)) {
         return shell::kExitUsage;
@@ -32,14 +38,17 @@ int main(int argc, char** argv) {
     shell::CXeCommandLineInfo commandLine;
     shell::ParseCommandLine(argc, argv, commandLine);
     if (commandLine.help) {
-        shell::WriteConsoleLogLine(u"", u"usage: salvane [--desktop] [PROJECT.mdpj]");
-        shell::WriteConsoleLogLine(u"", u"       " + std::u16string(kConsoleUsage));
+        programs::PrintHelp(kUsage, shell::GetProgramFolder());
+        return shell::kExitSucceeded;
+    }
+    if (commandLine.version) {
+        programs::PrintVersion(kUsage);
         return shell::kExitSucceeded;
     }
     if (commandLine.console) {
         return RunConsole(argc, argv);
     }
-    return programs::StartWindows(argc, argv, kConsoleUsage, [&] {
+    return programs::StartWindows(argc, argv, kUsage.consoleLine, [&] {
         return programs::RunSalvaneWindows(commandLine, shell::GetProgramFolder());
     });
 }

@@ -2,6 +2,7 @@
 // vermuta --console PROJECT.mdpj: converts the project as the convert button does,
 // logging to the standard output. Exit status 0 on success (or once the window closed),
 // 1 on failure, 2 for a usage or start-up error.
+#include "programs/Usage.h"
 #include "programs/VermutaConsole.h"
 #include "programs/WindowsStartup.h"
 #include "shell/CommandLineInfo.h"
@@ -10,13 +11,15 @@
 
 namespace {
 
-constexpr char16_t kConsoleUsage[] = u"vermuta --console PROJECT.mdpj";
+constexpr programs::ProgramUsage kUsage{
+    u"vermuta", u"Converts a Quorvel project of store version 4 to version 5 in place.",
+    u"vermuta", u"vermuta --console PROJECT.mdpj",
+    u"",        shell::kVermutaLibraryName};
 
 int RunConsole(int argc, char** argv) {
     const shell::ConsoleArguments arguments = shell::ParseConsoleArguments(argc, argv, false);
     if (!arguments.valid) {
-        shell::WriteConsoleError(u"usage: " + std::u16string(kConsoleUsage));
-        return shell::kExitUsage;
+        return programs::ReportUsageError(kUsage);
     }
     if (!shell::StartConsoleRun(shell::kVermutaLibraryName)) {
         return shell::kExitUsage;
@@ -32,14 +35,17 @@ int main(int argc, char** argv) {
     shell::CCommandLineInfo commandLine;
     shell::ParseCommandLine(argc, argv, commandLine);
     if (commandLine.help) {
-        shell::WriteConsoleLogLine(u"", u"usage: vermuta");
-        shell::WriteConsoleLogLine(u"", u"       " + std::u16string(kConsoleUsage));
+        programs::PrintHelp(kUsage, shell::GetProgramFolder());
+        return shell::kExitSucceeded;
+    }
+    if (commandLine.version) {
+        programs::PrintVersion(kUsage);
         return shell::kExitSucceeded;
     }
     if (commandLine.console) {
         return RunConsole(argc, argv);
     }
-    return programs::StartWindows(argc, argv, kConsoleUsage, [] {
+    return programs::StartWindows(argc, argv, kUsage.consoleLine, [] {
         return programs::RunVermutaWindows(shell::GetProgramFolder());
     });
 }

@@ -16,8 +16,10 @@ void CCommandLineInfo::ParseParam(const std::u16string& parameter, bool isSwitch
         }
     } else if (EqualsNoCase(parameter, u"console")) {
         console = true;
-    } else if (EqualsNoCase(parameter, u"help")) {
+    } else if (EqualsNoCase(parameter, u"help") || parameter == u"h") {
         help = true;
+    } else if (EqualsNoCase(parameter, u"version")) {
+        version = true;
     }
 }
 

@@ -86,11 +86,15 @@ TEST_F(VermutaConsoleTest, UsageAndStartUpErrorsEndWithStatus2) {
         std::string settings;
         std::string error;
     };
+    const std::string usage =
+        "usage: vermuta\n"
+        "       vermuta --console PROJECT.mdpj\n"
+        "       vermuta --help | -h | --version\n"
+        "Try 'vermuta --help' for more.\n";
     const Case cases[] = {
-        {"no project", "--console", "", "usage: vermuta --console PROJECT.mdpj\n"},
-        {"unknown switch", "--console --fast x.mdpj", "",
-         "usage: vermuta --console PROJECT.mdpj\n"},
-        {"two projects", "--console a.mdpj b.mdpj", "", "usage: vermuta --console PROJECT.mdpj\n"},
+        {"no project", "--console", "", usage},
+        {"unknown switch", "--console --fast x.mdpj", "", usage},
+        {"two projects", "--console a.mdpj b.mdpj", "", usage},
         {"a language without library", "--console x.mdpj",
          "[Software\\Varnholt Project\\Quorvel]\n\"LangId\"=hex:07,04\n",
          "Cannot load the resource DLL\n"},

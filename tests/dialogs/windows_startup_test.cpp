@@ -180,14 +180,43 @@ TEST(WindowsWithoutDisplayTest, TheProgramsSayItAndNameTheConsoleMode) {
     }
 }
 
-TEST(WindowsWithoutDisplayTest, HelpNeedsNoDisplay) {
+// Help and version go to the standard output with status 0, and need no display.
+TEST(WindowsWithoutDisplayTest, HelpAndVersionNeedNoDisplay) {
     TempFolder folder;
-    const ProgramOutcome outcome =
-        RunProgram(folder.Path(), "salvane", "--help", {}, "env -u DISPLAY -u WAYLAND_DISPLAY");
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out,
-              "usage: salvane [--desktop] [PROJECT.mdpj]\n"
-              "       salvane --console [--desktop] PROJECT.mdpj\n");
+    struct Case {
+        const char* program;
+        const char* arguments;
+        std::string start;               // what the output begins with
+        std::vector<std::string> parts;  // what else it names
+    };
+    const Case cases[] = {
+        {"salvane",
+         "--help",
+         "usage: salvane [--desktop] [PROJECT.mdpj]\n"
+         "       salvane --console [--desktop] PROJECT.mdpj\n"
+         "       salvane --help | -h | --version\n",
+         {"--desktop ", "Exit status: 0", "LangId/<id>/SalvaneRes.txt", "HKEY_CURRENT_USER.reg"}},
+        {"salvane", "-h --console x.mdpj", "usage: salvane [--desktop] [PROJECT.mdpj]\n", {}},
+        {"vermuta",
+         "--help",
+         "usage: vermuta\n"
+         "       vermuta --console PROJECT.mdpj\n"
+         "       vermuta --help | -h | --version\n",
+         {"Exit status: 0", "LangId/<id>/VermutaRes.txt", "QUORVEL_REGISTRY_DIR"}},
+        {"salvane", "--version", "salvane 6.4\n", {}},
+        {"vermuta", "--version", "vermuta 6.4\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.arguments);
+        const ProgramOutcome outcome = RunProgram(folder.Path(), c.program, c.arguments, {},
+                                                  "env -u DISPLAY -u WAYLAND_DISPLAY");
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_TRUE(outcome.out.starts_with(c.start)) << outcome.out;
+        for (const std::string& part : c.parts) {
+            EXPECT_NE(outcome.out.find(part), std::string::npos) << part;
+        }
+    }
 }
 
 }  // namespace

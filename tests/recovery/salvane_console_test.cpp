@@ -135,7 +135,11 @@ TEST_F(SalvaneConsoleTest, PathThatIsNoFolderAndUsageErrors) {
         const ProgramOutcome outcome = Salvane(arguments);
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, "usage: salvane --console [--desktop] PROJECT.mdpj\n");
+        EXPECT_EQ(outcome.err,
+                  "usage: salvane [--desktop] [PROJECT.mdpj]\n"
+                  "       salvane --console [--desktop] PROJECT.mdpj\n"
+                  "       salvane --help | -h | --version\n"
+                  "Try 'salvane --help' for more.\n");
     }
 }
 

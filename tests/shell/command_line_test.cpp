@@ -63,4 +63,24 @@ TEST(CommandLineTest, ConsoleAndHelpAreKnownToEveryProgram) {
     EXPECT_EQ(converter.fileName, u"") << "a switch is never the file name";
 }
 
+TEST(CommandLineTest, HelpAndVersionSwitches) {
+    struct Case {
+        std::vector<const char*> arguments;
+        bool help;
+        bool version;
+    };
+    const Case cases[] = {
+        {{"-h"}, true, false},       {{"--h"}, true, false},
+        {{"-H"}, false, false},      {{"--version"}, false, true},
+        {{"-VERSION"}, false, true}, {{"--versions"}, false, false},
+        {{"-hv"}, false, false},     {{"h", "version"}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const auto info = Parsed<CCommandLineInfo>(c.arguments);
+        EXPECT_EQ(info.help, c.help);
+        EXPECT_EQ(info.version, c.version);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,70 @@
+#include "programs/Usage.h"
+
+#include "shell/ConsoleMode.h"
+#include "shell/RegistryStore.h"
+#include "shell/Startup.h"
+
+namespace programs {
+
+namespace {
+
+void AppendLine(std::u16string& text, std::u16string_view line) {
+    text += line;
+    text += u'\n';
+}
+
+}  // namespace
+
+std::u16string UsageLines(const ProgramUsage& usage) {
+    std::u16string text;
+    AppendLine(text, u"usage: " + std::u16string(usage.windowLine));
+    AppendLine(text, u"       " + std::u16string(usage.consoleLine));
+    AppendLine(text, u"       " + std::u16string(usage.name) + u" --help | -h | --version");
+    return text;
+}
+
+std::u16string HelpText(const ProgramUsage& usage, const std::u16string& programFolder) {
+    std::u16string text = UsageLines(usage);
+    text += u'\n';
+    AppendLine(text, usage.purpose);
+    text += u'\n';
+    AppendLine(text, u"  --console   run without a window, the log on the standard output");
+    text += usage.switches;
+    AppendLine(text, u"  --help, -h  print this text");
+    AppendLine(text, u"  --version   print the program's name and version");
+    text += u'\n';
+    AppendLine(text,
+               u"Exit status: 0 success (or the window was closed), 1 the run failed and the");
+    AppendLine(text, u"log says why, 2 a usage or start-up error.");
+    AppendLine(text, u"Language libraries: " + programFolder + u"LangId/<id>/" +
+                         std::u16string(usage.libraryName));
+    const std::u16string settings = shell::RegistryFolder();
+    AppendLine(text, u"Settings: " + (settings.empty()
+                                          ? u"none, as neither HOME nor XDG_CONFIG_HOME is set"
+                                          : settings + u"/HKEY_CURRENT_USER.reg"));
+    AppendLine(text,
+               u"  (" + std::u16string(shell::kRegistryFolderVariable) + u" names another folder)");
+    return text;
+}
+
+std::u16string VersionText(const ProgramUsage& usage) {
+    return std::u16string(usage.name) + u" " + shell::kLibraryVersion;
+}
+
+void PrintHelp(const ProgramUsage& usage, const std::u16string& programFolder) {
+    std::u16string text = HelpText(usage, programFolder);
+    text.pop_back();  // the console adds the last line feed
+    shell::WriteConsoleLogLine(u"", text);
+}
+
+void PrintVersion(const ProgramUsage& usage) {
+    shell::WriteConsoleLogLine(u"", VersionText(usage));
+}
+
+int ReportUsageError(const ProgramUsage& usage) {
+    shell::WriteConsoleError(UsageLines(usage) + u"Try '" + std::u16string(usage.name) +
+                             u" --help' for more.");
+    return shell::kExitUsage;
+}
+
+}  // namespace programs

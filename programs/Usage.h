@@ -1,0 +1,37 @@
+// What the programs print for --help, --version and a command line they cannot use.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace programs {
+
+// A program's command lines and what its switches do.
+struct ProgramUsage {
+    std::u16string_view name;         // "salvane"
+    std::u16string_view purpose;      // one sentence
+    std::u16string_view windowLine;   // the command line that opens the window
+    std::u16string_view consoleLine;  // the command line of the console mode
+    std::u16string_view switches;     // the program's own switches, a line each
+    std::u16string_view libraryName;  // "SalvaneRes.txt"
+};
+
+// The command lines alone, for a usage error.
+std::u16string UsageLines(const ProgramUsage& usage);
+
+// The whole help: command lines, purpose, switches, exit statuses, and where the language
+// libraries (beside `programFolder`) and the settings are.
+std::u16string HelpText(const ProgramUsage& usage, const std::u16string& programFolder);
+
+// "salvane 6.4".
+std::u16string VersionText(const ProgramUsage& usage);
+
+// Write the help and the version to the standard output.
+void PrintHelp(const ProgramUsage& usage, const std::u16string& programFolder);
+void PrintVersion(const ProgramUsage& usage);
+
+// Writes the usage lines and a pointer to --help to the standard error; returns the
+// usage error's status.
+int ReportUsageError(const ProgramUsage& usage);
+
+}  // namespace programs
