@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,42 +102,118 @@ const std::vector<ShippedLibrary> kShipped = {
       "113.1000"}},
 };
 
-TEST(ShippedMessages, EnglishLibrariesHoldEveryTextTheProgramsUse) {
+// The languages the build ships: the folders of LangId beside the programs.
+std::vector<unsigned> ShippedLanguages() {
+    std::vector<unsigned> languages;
+    const std::filesystem::path folder =
+        std::filesystem::path(platform::ToUtf8(ShippedLibraryPath(1033, u"")))
+            .parent_path()
+            .parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        languages.push_back(static_cast<unsigned>(std::stoul(entry.path().filename().string())));
+    }
+    std::sort(languages.begin(), languages.end());
+    return languages;
+}
+
+TEST(ShippedMessages, EveryLibraryHoldsEveryTextTheProgramsUse) {
+    const std::vector<unsigned> languages = ShippedLanguages();
+    for (const unsigned language : {1033u, 1031u, 1041u}) {
+        EXPECT_NE(std::find(languages.begin(), languages.end(), language), languages.end())
+            << language;
+    }
+    for (const unsigned language : languages) {
+        for (const ShippedLibrary& shipped : kShipped) {
+            const std::u16string path = ShippedLibraryPath(language, shipped.fileName);
+            SCOPED_TRACE(platform::ToUtf8(path));
+            std::string problem;
+            const std::optional<ResourceLibrary> library = ResourceLibrary::Load(path, &problem);
+            ASSERT_TRUE(library.has_value()) << problem;
+
+            EXPECT_EQ(library->FindMessage(1), u"6.4");
+            for (const unsigned number : shipped.plainTexts) {
+                const std::optional<std::u16string> text = library->FindMessage(number);
+                ASSERT_TRUE(text.has_value()) << number;
+                EXPECT_FALSE(text->empty()) << number;
+                EXPECT_EQ(text->find(u'%'), std::u16string::npos) << number;
+            }
+
+            const std::optional<std::u16string> internal =
+                library->FindMessage(msg::kInternalError);
+            ASSERT_TRUE(internal.has_value());
+            const std::u16string filled = FormatString(*internal, "UtilFile", 128);
+            EXPECT_NE(filled.find(u"UtilFile"), std::u16string::npos) << platform::ToUtf8(filled);
+            EXPECT_NE(filled.find(u"128"), std::u16string::npos) << platform::ToUtf8(filled);
+            EXPECT_EQ(filled.find(u'%'), std::u16string::npos) << platform::ToUtf8(filled);
+
+            for (const char* key : shipped.dialogTexts) {
+                const std::optional<std::u16string> text = library->Find(key);
+                ASSERT_TRUE(text.has_value()) << key;
+                EXPECT_FALSE(text->empty()) << key;
+            }
+
+            for (const unsigned number : shipped.pathFormats) {
+                const std::optional<std::u16string> format = library->FindMessage(number);
+                ASSERT_TRUE(format.has_value()) << number;
+                const std::u16string name = u"/home/ann/Desktop/Untitled_1.mdpj";
+                const std::u16string text = FormatString(*format, name);
+                EXPECT_NE(text.find(name), std::u16string::npos) << number;
+                EXPECT_EQ(text.find(u'%'), std::u16string::npos) << number;
+            }
+        }
+    }
+}
+
+// Key and text of each entry of a library file, in file order.
+std::vector<std::pair<std::string, std::string>> LibraryEntries(const std::u16string& path) {
+    std::ifstream file(platform::ToUtf8(path), std::ios::binary);
+    EXPECT_TRUE(file) << platform::ToUtf8(path);
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string line;
+    while (std::getline(file, line)) {
+        const std::size_t tab = line.find('\t');
+        if (!line.empty() && line.front() != '#' && tab != std::string::npos) {
+            entries.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+        }
+    }
+    return entries;
+}
+
+// The conversions of a format in order ("%s", "%hs", "%d" ...); "%%" is none.
+std::vector<std::string> Conversions(const std::string& text) {
+    std::vector<std::string> found;
+    for (std::size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at)) {
+        std::size_t end = at + 1;
+        while (end < text.size() &&
+               std::string_view("-+ #0123456789.hlL").find(text[end]) != std::string_view::npos) {
+            ++end;
+        }
+        const std::string conversion = text.substr(at, end + 1 - at);
+        if (conversion != "%%") {
+            found.push_back(conversion);
+        }
+        at = end + 1;
+    }
+    return found;
+}
+
+// Every language has the English keys in the English order, each text with the English
+// conversions in the English order, so that a text is filled as the program expects.
+TEST(ShippedMessages, EveryLanguageMatchesTheEnglishLibrary) {
     for (const ShippedLibrary& shipped : kShipped) {
-        const std::u16string path = ShippedLibraryPath(1033, shipped.fileName);
-        SCOPED_TRACE(platform::ToUtf8(path));
-        std::string problem;
-        const std::optional<ResourceLibrary> library = ResourceLibrary::Load(path, &problem);
-        ASSERT_TRUE(library.has_value()) << problem;
-
-        EXPECT_EQ(library->FindMessage(1), u"6.4");
-        for (const unsigned number : shipped.plainTexts) {
-            const std::optional<std::u16string> text = library->FindMessage(number);
-            ASSERT_TRUE(text.has_value()) << number;
-            EXPECT_FALSE(text->empty()) << number;
-            EXPECT_EQ(text->find(u'%'), std::u16string::npos) << number;
-        }
-
-        const std::optional<std::u16string> internal = library->FindMessage(msg::kInternalError);
-        ASSERT_TRUE(internal.has_value());
-        const std::u16string filled = FormatString(*internal, "UtilFile", 128);
-        EXPECT_NE(filled.find(u"UtilFile"), std::u16string::npos) << platform::ToUtf8(filled);
-        EXPECT_NE(filled.find(u"128"), std::u16string::npos) << platform::ToUtf8(filled);
-        EXPECT_EQ(filled.find(u'%'), std::u16string::npos) << platform::ToUtf8(filled);
-
-        for (const char* key : shipped.dialogTexts) {
-            const std::optional<std::u16string> text = library->Find(key);
-            ASSERT_TRUE(text.has_value()) << key;
-            EXPECT_FALSE(text->empty()) << key;
-        }
-
-        for (const unsigned number : shipped.pathFormats) {
-            const std::optional<std::u16string> format = library->FindMessage(number);
-            ASSERT_TRUE(format.has_value()) << number;
-            const std::u16string name = u"/home/ann/Desktop/Untitled_1.mdpj";
-            const std::u16string text = FormatString(*format, name);
-            EXPECT_NE(text.find(name), std::u16string::npos) << number;
-            EXPECT_EQ(text.find(u'%'), std::u16string::npos) << number;
+        const auto english = LibraryEntries(ShippedLibraryPath(1033, shipped.fileName));
+        ASSERT_FALSE(english.empty());
+        for (const unsigned language : ShippedLanguages()) {
+            const std::u16string path = ShippedLibraryPath(language, shipped.fileName);
+            SCOPED_TRACE(platform::ToUtf8(path));
+            const auto translated = LibraryEntries(path);
+            ASSERT_EQ(translated.size(), english.size());
+            for (std::size_t i = 0; i < english.size(); ++i) {
+                EXPECT_EQ(translated[i].first, english[i].first);
+                EXPECT_EQ(Conversions(translated[i].second), Conversions(english[i].second))
+                    << english[i].first;
+            }
+            EXPECT_EQ(translated.front().second, "6.4");
         }
     }
 }
