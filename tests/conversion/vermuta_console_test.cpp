@@ -96,7 +96,7 @@ TEST_F(VermutaConsoleTest, UsageAndStartUpErrorsEndWithStatus2) {
         {"unknown switch", "--console --fast x.mdpj", "", usage},
         {"two projects", "--console a.mdpj b.mdpj", "", usage},
         {"a language without library", "--console x.mdpj",
-         "[Software\\Varnholt Project\\Quorvel]\n\"LangId\"=hex:07,04\n",
+         "[Software\\Varnholt Project\\Quorvel]\n\"LangId\"=hex:0c,04\n",
          "Cannot load the resource DLL\n"},
     };
     for (const Case& c : cases) {
