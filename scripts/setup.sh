@@ -2,7 +2,7 @@
 # Installs what building, testing and timing the tools needs on Debian (only what is missing).
 set -euo pipefail
 
-packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libxcb1-dev xvfb xauth util-linux time man-db qt6-base-dev qt6-svg-dev)
+packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libxcb1-dev xvfb xauth util-linux time man-db dpkg-dev file qt6-base-dev qt6-svg-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
