@@ -11,6 +11,7 @@
 
 #include "platform/native_text.h"
 #include "shell/Startup.h"
+#include "shell/UserLanguage.h"
 #include "storage/MessageText.h"
 #include "support/message_fixture.h"
 #include "support/registry_fixture.h"
@@ -105,8 +106,17 @@ TEST_P(StartupTest, LoadsChecksAndInstalls) {
                          library.text);
     }
     StartupScope scope;
+    // The locale the start should choose: that of the language shown, when the system has
+    // it; else the one in force stays.
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    const std::string chosen = LocaleNameForLanguage(c.languageId);
+    const bool installed = std::setlocale(LC_ALL, chosen.c_str()) != nullptr;
+    std::setlocale(LC_ALL, before.c_str());
 
     const StartupResult result = LoadLanguage(kVermutaLibraryName, program.u16string() + u"/");
+    if (result.Ready()) {
+        EXPECT_EQ(std::setlocale(LC_ALL, nullptr), installed ? chosen : before);
+    }
 
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.Ready(), c.status == StartupStatus::Ready);
