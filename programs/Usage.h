@@ -26,7 +26,7 @@ std::u16string HelpText(const ProgramUsage& usage, const std::u16string& program
 // "salvane 6.4".
 std::u16string VersionText(const ProgramUsage& usage);
 
-// Write the help and the version to the standard output.
+// Print the help and the version on the standard output.
 void PrintHelp(const ProgramUsage& usage, const std::u16string& programFolder);
 void PrintVersion(const ProgramUsage& usage);
 
