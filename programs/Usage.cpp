@@ -51,14 +51,19 @@ std::u16string VersionText(const ProgramUsage& usage) {
     return std::u16string(usage.name) + u" " + shell::kLibraryVersion;
 }
 
-void PrintHelp(const ProgramUsage& usage, const std::u16string& programFolder) {
-    std::u16string text = HelpText(usage, programFolder);
-    text.pop_back();  // the console adds the last line feed
-    shell::WriteConsoleLogLine(u"", text);
-}
-
-void PrintVersion(const ProgramUsage& usage) {
-    shell::WriteConsoleLogLine(u"", VersionText(usage));
+std::optional<int> AnswerHelpOrVersion(const shell::CCommandLineInfo& commandLine,
+                                       const ProgramUsage& usage) {
+    if (commandLine.help) {
+        std::u16string text = HelpText(usage, shell::GetProgramFolder());
+        text.pop_back();  // the console adds the last line feed
+        shell::WriteConsoleLogLine(u"", text);
+        return shell::kExitSucceeded;
+    }
+    if (commandLine.version) {
+        shell::WriteConsoleLogLine(u"", VersionText(usage));
+        return shell::kExitSucceeded;
+    }
+    return std::nullopt;
 }
 
 int ReportUsageError(const ProgramUsage& usage) {

@@ -1,8 +1,11 @@
 // What the programs print for --help, --version and a command line they cannot use.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "shell/CommandLineInfo.h"
 
 namespace programs {
 
@@ -26,9 +29,11 @@ std::u16string HelpText(const ProgramUsage& usage, const std::u16string& program
 // "salvane 6.4".
 std::u16string VersionText(const ProgramUsage& usage);
 
-// Print the help and the version on the standard output.
-void PrintHelp(const ProgramUsage& usage, const std::u16string& programFolder);
-void PrintVersion(const ProgramUsage& usage);
+// For --help or --version: prints the help (with the libraries beside the running
+// program) or the version on the standard output and gives the exit status; nothing
+// for any other command line.
+std::optional<int> AnswerHelpOrVersion(const shell::CCommandLineInfo& commandLine,
+                                       const ProgramUsage& usage);
 
 // Writes the usage lines and a pointer to --help to the standard error; returns the
 // usage error's status.

@@ -3,6 +3,8 @@
 // salvane --console [--desktop] PROJECT.mdpj: the same without a window, logging to the
 // standard output. Exit status 0 on success (or once the window closed), 1 on failure,
 // 2 for a usage or start-up error.
+#include <optional>
+
 #include "programs/SalvaneConsole.h"
 #include "programs/Usage.h"
 #include "programs/WindowsStartup.h"
@@ -37,13 +39,8 @@ int RunConsole(int argc, char** argv) {
 int main(int argc, char** argv) {
     shell::CXeCommandLineInfo commandLine;
     shell::ParseCommandLine(argc, argv, commandLine);
-    if (commandLine.help) {
-        programs::PrintHelp(kUsage, shell::GetProgramFolder());
-        return shell::kExitSucceeded;
-    }
-    if (commandLine.version) {
-        programs::PrintVersion(kUsage);
-        return shell::kExitSucceeded;
+    if (const std::optional<int> status = programs::AnswerHelpOrVersion(commandLine, kUsage)) {
+        return *status;
     }
     if (commandLine.console) {
         return RunConsole(argc, argv);

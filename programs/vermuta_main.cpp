@@ -2,6 +2,8 @@
 // vermuta --console PROJECT.mdpj: converts the project as the convert button does,
 // logging to the standard output. Exit status 0 on success (or once the window closed),
 // 1 on failure, 2 for a usage or start-up error.
+#include <optional>
+
 #include "programs/Usage.h"
 #include "programs/VermutaConsole.h"
 #include "programs/WindowsStartup.h"
@@ -34,13 +36,8 @@ int main(int argc, char** argv) {
     // The converter takes no project from its command line.
     shell::CCommandLineInfo commandLine;
     shell::ParseCommandLine(argc, argv, commandLine);
-    if (commandLine.help) {
-        programs::PrintHelp(kUsage, shell::GetProgramFolder());
-        return shell::kExitSucceeded;
-    }
-    if (commandLine.version) {
-        programs::PrintVersion(kUsage);
-        return shell::kExitSucceeded;
+    if (const std::optional<int> status = programs::AnswerHelpOrVersion(commandLine, kUsage)) {
+        return *status;
     }
     if (commandLine.console) {
         return RunConsole(argc, argv);
