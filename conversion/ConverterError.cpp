@@ -1,5 +1,6 @@
 #include "conversion/ConverterError.h"
 
+#include <array>
 #include <string_view>
 
 #include "storage/FormatString.h"
@@ -18,6 +19,14 @@ namespace {
 constexpr std::u16string_view kConverterSource = u"VermutaDlg";
 
 }  // namespace
+
+std::u16string LoggedErrorText(const storage::CException& error) {
+    std::array<char16_t, 1000> buffer{};
+    if (!error.GetErrorMessage(buffer.data(), buffer.size())) {
+        return {};
+    }
+    return buffer.data();
+}
 
 void RaiseErrorAt(int line, unsigned number, const std::u16string* argument1,
                   const std::u16string* argument2) {

@@ -85,8 +85,8 @@ void ProjectConversion::LogStart() {
     log_.AppendLogLine(project_);
 }
 
-void ProjectConversion::CheckTreeIsWritable() {
-    if (const auto failure = CheckTreeWritable(project_)) {
+void ProjectConversion::CheckTreeIsWritable(storage::FolderTest test) {
+    if (const auto failure = CheckTreeWritable(project_, test)) {
         RaiseErrorAt(failure->folderProbe ? line::kFolderProbe : line::kFileAccess,
                      msg::kCannotAccess, &failure->path);
     }

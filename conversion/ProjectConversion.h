@@ -3,8 +3,11 @@
 // is finished or undone by the next one is told in VermutaRun.h.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "conversion/StoreFiles.h"
 #include "storage/File32.h"
 #include "storage/OwnerLock.h"
+#include "storage/TreeCheck.h"
 
 namespace conversion {
 
@@ -29,7 +33,8 @@ class ProjectConversion {
     // Whether an earlier run left its record, so that it was interrupted.
     bool WasInterrupted() const;
     void LogStart();
-    void CheckTreeIsWritable();
+    // The check's test changes nothing; the run's probe finds more.
+    void CheckTreeIsWritable(storage::FolderTest test = storage::FolderTest::Probe);
     void TakeOwnerLock();
     // Completes the interrupted run when it had committed, undoes it otherwise, and
     // logs which. Nothing to do when no run was interrupted.
@@ -55,12 +60,34 @@ class ProjectConversion {
     // Releases the lock of a run that had nothing to do.
     void ReleaseOwnerLock();
 
+    // The check (ConversionCheck.h): the steps above that only look, and what the others
+    // would meet, with the same errors; nothing is written.
+    // Reads an interrupted run's record, logs what a run would do with it and notes what
+    // its undo would free and put back; nothing when no run was interrupted.
+    void CheckInterruptedRun();
+    // The files a run would convert once its undo of an interrupted run is done.
+    void CollectFilesAfterUndo();
+    // Validates every record table and logs its records; returns how many in all.
+    std::uint64_t CheckRecordTables();
+    // Every name a run would give is free: backups, version-5 names, the marker's.
+    void CheckRenameTargets();
+    const StoreFiles& Files() const { return files_; }
+
   private:
     // Which renames of phases B and C a run made, path by path: only those are taken back.
     struct Renames {
         std::vector<bool> tables;
         std::vector<bool> indexes;
     };
+
+    // The project as an interrupted run's undo would leave it, for the check: the names
+    // it would free, and where the content of a name stands until then.
+    struct AfterUndo {
+        std::set<std::u16string> freed;
+        std::map<std::u16string, std::u16string> contentAt;
+    };
+    bool IsFreeAfterUndo(const std::u16string& path) const;
+    std::u16string ContentAfterUndo(const std::u16string& path) const;
 
     void PatchRecordTable(const std::u16string& table);
     // Makes every patched table survive a power loss; raises when one cannot be flushed.
@@ -95,6 +122,7 @@ class ProjectConversion {
     // The stage of this run's record, once the run has begun to write it.
     std::optional<ConversionStage> stage_;
     std::unique_ptr<storage::XeFile32> openTable_;
+    AfterUndo afterUndo_;
 };
 
 }  // namespace conversion

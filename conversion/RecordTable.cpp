@@ -107,9 +107,10 @@ class IndexEntries {
 
 // The backup's bytes on their way into the new table, through one buffer that holds a
 // window of them: every byte before the window has been written to the table already.
+// Without a table (a check) the bytes are read and validated the same way, and dropped.
 class TableStream {
   public:
-    TableStream(XeFile32& backup, XeFile32& table, std::int64_t size, std::size_t blockSize,
+    TableStream(XeFile32& backup, XeFile32* table, std::int64_t size, std::size_t blockSize,
                 const std::u16string& tablePath, const std::u16string& indexPath)
         : backup_(backup),
           table_(table),
@@ -139,14 +140,17 @@ class TableStream {
             std::memcpy(buffer_.data() + (begin - windowStart_), stored, sizeof stored);
             return;
         }
+        if (table_ == nullptr) {
+            return;
+        }
         // The table's position is the window's start: everything before it is written.
-        if (!SeekTo(table_, static_cast<std::uint64_t>(begin))) {
+        if (!SeekTo(*table_, static_cast<std::uint64_t>(begin))) {
             RaiseErrorAt(line::kCrcSeek, msg::kTableReadWrite, &tablePath_, &indexPath_);
         }
-        if (!table_.Write(stored, sizeof stored)) {
+        if (!table_->Write(stored, sizeof stored)) {
             RaiseErrorAt(line::kCrcWrite, msg::kTableReadWrite, &tablePath_);
         }
-        if (!SeekTo(table_, static_cast<std::uint64_t>(windowStart_))) {
+        if (!SeekTo(*table_, static_cast<std::uint64_t>(windowStart_))) {
             RaiseErrorAt(line::kCrcSeek, msg::kTableReadWrite, &tablePath_, &indexPath_);
         }
     }
@@ -196,13 +200,13 @@ class TableStream {
     }
 
     void Emit(std::size_t count) {
-        if (count != 0 && !table_.Write(buffer_.data(), count)) {
+        if (count != 0 && table_ != nullptr && !table_->Write(buffer_.data(), count)) {
             RaiseErrorAt(line::kVersionWrite, msg::kTableReadWrite, &tablePath_);
         }
     }
 
     XeFile32& backup_;
-    XeFile32& table_;
+    XeFile32* table_;
     const std::int64_t size_;
     std::vector<std::uint8_t> buffer_;
     std::int64_t windowStart_ = 0;
@@ -233,10 +237,10 @@ void PatchRecord(TableStream& stream, std::int64_t begin, std::int64_t end,
     stream.StoreCRC(begin, crc);
 }
 
-}  // namespace
-
-void PatchRecordTable(const std::u16string& tablePath, XeFile32& backup, XeFile32& table,
-                      const std::u16string& indexPath, std::size_t blockSize) {
+// The one walk of a table through its index, which patches into `table` or, without
+// one, only validates; returns how many records it moved to version 5.
+std::uint64_t WalkRecordTable(const std::u16string& tablePath, XeFile32& backup, XeFile32* table,
+                              const std::u16string& indexPath, std::size_t blockSize) {
     IndexEntries index(indexPath);
     std::int64_t begin = index.ReadStart();
     const std::uint64_t size = backup.GetSize();
@@ -246,6 +250,7 @@ void PatchRecordTable(const std::u16string& tablePath, XeFile32& backup, XeFile3
     const auto tableSize = static_cast<std::int64_t>(size);
     TableStream stream(backup, table, tableSize, blockSize, tablePath, indexPath);
 
+    std::uint64_t records = 0;
     std::int64_t end = 0;
     while (index.Next(end)) {
         // An index whose offsets leave the table, or go backwards, would have the
@@ -259,10 +264,24 @@ void PatchRecordTable(const std::u16string& tablePath, XeFile32& backup, XeFile3
                 RaiseErrorAt(line::kVersionValue, msg::kDamaged, &tablePath);
             }
             PatchRecord(stream, begin, end, tablePath);
+            ++records;
         }
         begin = end;
     }
     stream.Finish();
+    return records;
+}
+
+}  // namespace
+
+std::uint64_t PatchRecordTable(const std::u16string& tablePath, XeFile32& backup, XeFile32& table,
+                               const std::u16string& indexPath, std::size_t blockSize) {
+    return WalkRecordTable(tablePath, backup, &table, indexPath, blockSize);
+}
+
+std::uint64_t CheckRecordTable(const std::u16string& tablePath, XeFile32& table,
+                               const std::u16string& indexPath, std::size_t blockSize) {
+    return WalkRecordTable(tablePath, table, nullptr, indexPath, blockSize);
 }
 
 }  // namespace conversion

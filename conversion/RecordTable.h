@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "storage/File32.h"
@@ -18,9 +19,15 @@ inline constexpr std::size_t kPatchBlockSize = std::size_t{1} << 20;
 // stand, every record moved to version 5 with its CRC-16 recomputed over bytes 2 to L-1.
 // Raises the converter's error (with its line) at the first problem; a record that does
 // not fit the table is refused before any of its bytes is written. `blockSize` (at
-// least 64) is there for tests.
-void PatchRecordTable(const std::u16string& tablePath, storage::XeFile32& backup,
-                      storage::XeFile32& table, const std::u16string& indexPath,
-                      std::size_t blockSize = kPatchBlockSize);
+// least 64) is there for tests. Returns how many records it moved to version 5.
+std::uint64_t PatchRecordTable(const std::u16string& tablePath, storage::XeFile32& backup,
+                               storage::XeFile32& table, const std::u16string& indexPath,
+                               std::size_t blockSize = kPatchBlockSize);
+
+// The patch's reads and validations of the table `table` (open for reading), with the
+// same errors, and nothing written: how many records a patch would move to version 5.
+std::uint64_t CheckRecordTable(const std::u16string& tablePath, storage::XeFile32& table,
+                               const std::u16string& indexPath,
+                               std::size_t blockSize = kPatchBlockSize);
 
 }  // namespace conversion

@@ -1,7 +1,6 @@
 #include "conversion/VermutaRun.h"
 
-#include <array>
-
+#include "conversion/ConverterError.h"
 #include "conversion/ProjectConversion.h"
 #include "storage/MessageNumbers.h"
 #include "storage/MessageText.h"
@@ -14,19 +13,6 @@ namespace msg = storage::msg;
 using storage::CException;
 using storage::FindMessageText;
 using storage::FormatMessageText;
-
-namespace {
-
-// The text of an error as the run logs it: at most 999 characters.
-std::u16string LoggedText(const CException& error) {
-    std::array<char16_t, 1000> buffer{};
-    if (!error.GetErrorMessage(buffer.data(), buffer.size())) {
-        return {};
-    }
-    return buffer.data();
-}
-
-}  // namespace
 
 void VermutaRun::AppendLogMessage(unsigned number) {
     AppendLogLine(FindMessageText(number).value_or(u""));
@@ -60,7 +46,7 @@ int VermutaRun::ConvertProject(const std::u16string& path) {
         conversion.RenameIndexes();
         conversion.Commit();
     } catch (const CException& error) {
-        AppendLogLine(LoggedText(error));
+        AppendLogLine(LoggedErrorText(error));
         conversion.Undo();
         return 0;
     } catch (...) {

@@ -309,6 +309,16 @@ bool CanReadAndWrite(const std::u16string& path) {
     return true;
 }
 
+bool CanWriteInFolder(const std::u16string& path) {
+    std::string native;
+    if (!Native(path, native)) {
+        return false;
+    }
+    // The kernel answers for root too: a read-only mount and an immutable folder fail
+    // the test, permission bits do not.
+    return sys::Access(native.c_str(), W_OK | X_OK) == 0 || FailErrno();
+}
+
 bool CreateFolder(const std::u16string& path) {
     std::string native;
     return Native(path, native) && (sys::Mkdir(native.c_str(), 0777) == 0 || FailErrno());

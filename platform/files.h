@@ -93,6 +93,10 @@ bool CopyFileMode(const std::u16string& from, const std::u16string& to);
 // file alone: a file on a read-only mount passes it, and a write to the file fails later
 // (a probe of the file's folder finds such a mount first).
 bool CanReadAndWrite(const std::u16string& path);
+// The access test for making and removing entries in a folder, which changes nothing:
+// false for a link, a folder without write or search permission, one on a read-only
+// mount, or an immutable one.
+bool CanWriteInFolder(const std::u16string& path);
 bool CreateFolder(const std::u16string& path);
 bool RemoveFolder(const std::u16string& path);
 // Makes the folder's entries as they are now (creations, deletions, renames inside it)

@@ -16,4 +16,12 @@ int SalvaneConsole::Run(const std::u16string& path, bool desktop) {
     return outcome.succeeded ? shell::kExitSucceeded : shell::kExitFailed;
 }
 
+int SalvaneConsole::CheckProject(const std::u16string& path) {
+    const session::CheckOutcome outcome = Check(path);
+    if (!outcome.errorText.empty()) {
+        shell::WriteConsoleError(outcome.errorText);
+    }
+    return shell::ExitStatusOf(outcome.verdict);
+}
+
 }  // namespace programs

@@ -15,6 +15,8 @@ class SalvaneConsole : public session::RecoverySession {
     // Recovers path, or in desktop mode a new copy of it on the desktop; returns the
     // process's exit status.
     int Run(const std::u16string& path, bool desktop);
+    // Checks what recovering path would do, changing nothing; returns the exit status.
+    int CheckProject(const std::u16string& path);
 };
 
 }  // namespace programs

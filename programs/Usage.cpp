@@ -19,6 +19,7 @@ std::u16string UsageLines(const ProgramUsage& usage) {
     std::u16string text;
     AppendLine(text, u"usage: " + std::u16string(usage.windowLine));
     AppendLine(text, u"       " + std::u16string(usage.consoleLine));
+    AppendLine(text, u"       " + std::u16string(usage.name) + u" --check PROJECT.mdpj");
     AppendLine(text, u"       " + std::u16string(usage.name) + u" --help | -h | --version");
     return text;
 }
@@ -30,12 +31,16 @@ std::u16string HelpText(const ProgramUsage& usage, const std::u16string& program
     text += u'\n';
     AppendLine(text, u"  --console   run without a window, the log on the standard output");
     text += usage.switches;
+    AppendLine(text, u"  --check     check what a run would do, and whether it would work,");
+    AppendLine(text, u"              without changing anything");
     AppendLine(text, u"  --help, -h  print this text");
     AppendLine(text, u"  --version   print the program's name and version");
     text += u'\n';
     AppendLine(text,
                u"Exit status: 0 success (or the window was closed), 1 the run failed and the");
-    AppendLine(text, u"log says why, 2 a usage or start-up error.");
+    AppendLine(text,
+               u"log says why, 2 a usage or start-up error. A check: 0 nothing to do, 3 work");
+    AppendLine(text, u"to do and nothing found that would stop it, 1 a run would fail.");
     AppendLine(text, u"Language libraries: " + programFolder + u"LangId/<id>/" +
                          std::u16string(usage.libraryName));
     const std::u16string settings = shell::RegistryFolder();

@@ -12,6 +12,8 @@ class VermutaConsole : public session::ConversionSession {
 
     // Converts path and logs the verdict; returns the process's exit status.
     int Run(const std::u16string& path);
+    // Checks what converting path would do, changing nothing; returns the exit status.
+    int CheckProject(const std::u16string& path);
 };
 
 }  // namespace programs

@@ -3,6 +3,8 @@
 // salvane --console [--desktop] PROJECT.mdpj: the same without a window, logging to the
 // standard output. Exit status 0 on success (or once the window closed), 1 on failure,
 // 2 for a usage or start-up error.
+// salvane --check PROJECT.mdpj: what a recovery would do, changing nothing; exit status
+// 0 nothing to do, 3 work to do, 1 a recovery would fail, 2 usage or start-up error.
 #include <optional>
 
 #include "programs/SalvaneConsole.h"
@@ -31,7 +33,8 @@ int RunConsole(int argc, char** argv) {
         return shell::kExitUsage;
     }
     programs::SalvaneConsole console;
-    return console.Run(arguments.path, arguments.desktop);
+    return arguments.check ? console.CheckProject(arguments.path)
+                           : console.Run(arguments.path, arguments.desktop);
 }
 
 }  // namespace
@@ -42,7 +45,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = programs::AnswerHelpOrVersion(commandLine, kUsage)) {
         return *status;
     }
-    if (commandLine.console) {
+    if (commandLine.console || commandLine.check) {
         return RunConsole(argc, argv);
     }
     return programs::StartWindows(argc, argv, kUsage.consoleLine, [&] {

@@ -2,6 +2,8 @@
 // vermuta --console PROJECT.mdpj: converts the project as the convert button does,
 // logging to the standard output. Exit status 0 on success (or once the window closed),
 // 1 on failure, 2 for a usage or start-up error.
+// vermuta --check PROJECT.mdpj: what a conversion would do, changing nothing; exit status
+// 0 nothing to do, 3 work to do, 1 a conversion would fail, 2 usage or start-up error.
 #include <optional>
 
 #include "programs/Usage.h"
@@ -27,7 +29,7 @@ int RunConsole(int argc, char** argv) {
         return shell::kExitUsage;
     }
     programs::VermutaConsole console;
-    return console.Run(arguments.path);
+    return arguments.check ? console.CheckProject(arguments.path) : console.Run(arguments.path);
 }
 
 }  // namespace
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = programs::AnswerHelpOrVersion(commandLine, kUsage)) {
         return *status;
     }
-    if (commandLine.console) {
+    if (commandLine.console || commandLine.check) {
         return RunConsole(argc, argv);
     }
     return programs::StartWindows(argc, argv, kUsage.consoleLine, [] {

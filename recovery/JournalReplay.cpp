@@ -10,6 +10,7 @@
 #include "recovery/JournalReader.h"
 #include "recovery/ProjectEntry.h"
 #include "recovery/ReplayProgress.h"
+#include "recovery/ReplaySteps.h"
 #include "recovery/SalvaneRun.h"
 #include "storage/MessageNumbers.h"
 #include "storage/ProjectLayout.h"
@@ -41,42 +42,6 @@ namespace {
 
 // Saved bytes go back in blocks this large: few calls, little memory.
 constexpr std::uint64_t kPutBackBlock = std::uint64_t{256} << 10;
-
-// Logs the message and the path, then ends the replay with the file error.
-[[noreturn]] void Fail(SalvaneRun& run, unsigned message, const std::u16string& logged,
-                       const std::u16string& fileName) {
-    run.AppendLogMessage(message);
-    run.AppendLogLine(logged);
-    throw CFileException(CFileException::kEndOfFile, -1, fileName);
-}
-
-// A failure of the journal itself names the journal.
-[[noreturn]] void FailJournal(SalvaneRun& run, unsigned message, XeFileBase& journal) {
-    const std::u16string path = journal.GetPath();
-    Fail(run, message, path, path);
-}
-
-// The message for a journal that cannot be replayed: one that cannot be read may be
-// whole; one whose records do not hold together is damaged.
-unsigned MessageFor(JournalFault fault) {
-    return fault == JournalFault::Unreadable ? msg::kCannotAccess : msg::kDamaged;
-}
-
-// A record whose entry lies behind a link, a file or a missing folder names nothing of
-// the project: the entry and its backup count as missing. A restore lacks what it
-// restores from; a removal has nothing to do, unless the way could not be examined at
-// all, when it cannot know that.
-void UndoOutOfReach(SalvaneRun& run, RecordType type, const std::u16string& x, PathKind way) {
-    if (type == RecordType::FolderReplaced || type == RecordType::FileReplaced) {
-        Fail(run, msg::kNotProject, x + kBackupSuffix, x);
-    }
-    if (type == RecordType::BytesChanged) {
-        Fail(run, msg::kNotProject, x, x);
-    }
-    if (way == PathUnknown) {
-        Fail(run, msg::kCannotAccess, x, x);
-    }
-}
 
 // Puts a type-5 record's earlier length and saved bytes back into the file. Every step
 // is examined: saved bytes written at another place than their own would corrupt the
@@ -111,15 +76,6 @@ bool PutBackBytes(XeFile32& file, XeFileBase& journal, std::uint64_t footer) {
            file.GetPosition() == static_cast<std::uint64_t>(distance) + saved;
 }
 
-// Whether a type-1 or type-3 record was undone already: its backup is back in its place.
-// Only the first record of a replay that goes on after an interruption may be so, when
-// the interruption came after its undo and before the mark moved past it.
-bool WasUndone(RecordType type, const std::u16string& x) {
-    const PathKind kind = type == RecordType::FolderReplaced ? PathFolder : PathFile;
-    return (type == RecordType::FolderReplaced || type == RecordType::FileReplaced) &&
-           GetPathKind(x + kBackupSuffix) == PathMissing && GetPathKind(x) == kind;
-}
-
 // Undoes one record through the run's operation for its type; returns the folder whose
 // entries it changed (a type-5 record flushes its file itself).
 std::optional<std::u16string> UndoRecord(SalvaneRun& run, XeCRCFileTmpl32& journal,
@@ -132,7 +88,7 @@ std::optional<std::u16string> UndoRecord(SalvaneRun& run, XeCRCFileTmpl32& journ
         UndoOutOfReach(run, type, x, way);
         return std::nullopt;
     }
-    if (!(mayBeUndone && WasUndone(type, x))) {
+    if (!(mayBeUndone && WasUndone(type, x, GetPathKind))) {
         switch (type) {
             case RecordType::FolderReplaced:
                 run.RestoreOldFolder(journal, x);
@@ -158,35 +114,81 @@ std::optional<std::u16string> UndoRecord(SalvaneRun& run, XeCRCFileTmpl32& journ
     return GetPathFolder(x, true);
 }
 
-// Where the replay of this journal starts: at the end of its payload, or where an
-// interrupted replay of the same journal stopped. A new mark is written in the first case.
-std::uint64_t StartReplay(SalvaneRun& run, XeCRCFileTmpl32& journal, JournalReader& reader,
-                          const std::u16string& project, std::uint64_t payloadEnd,
-                          ReplayProgress& progress, bool& resumed, bool& mayBeUndone) {
+// Where the replay of this journal starts, with a new mark when it starts at the end.
+ReplayStart StartReplay(SalvaneRun& run, XeCRCFileTmpl32& journal, JournalReader& reader,
+                        const std::u16string& project, std::uint64_t payloadEnd,
+                        ReplayProgress& progress) {
+    ReplayStart start = FindReplayStart(run, journal, reader, project, payloadEnd);
+    if (!progress.Begin(project, start.identity, start.end, start.mark)) {
+        const std::u16string path = ReplayMarkPath(project);
+        FailReplay(run, msg::kCannotAccess, path, path);
+    }
+    return start;
+}
+
+}  // namespace
+
+void FailReplay(SalvaneRun& run, unsigned message, const std::u16string& logged,
+                const std::u16string& fileName) {
+    run.AppendLogMessage(message);
+    run.AppendLogLine(logged);
+    throw CFileException(CFileException::kEndOfFile, -1, fileName);
+}
+
+void FailJournal(SalvaneRun& run, unsigned message, XeFileBase& journal) {
+    const std::u16string path = journal.GetPath();
+    FailReplay(run, message, path, path);
+}
+
+unsigned MessageFor(JournalFault fault) {
+    return fault == JournalFault::Unreadable ? msg::kCannotAccess : msg::kDamaged;
+}
+
+void UndoOutOfReach(SalvaneRun& run, RecordType type, const std::u16string& x, PathKind way) {
+    if (type == RecordType::FolderReplaced || type == RecordType::FileReplaced) {
+        FailReplay(run, msg::kNotProject, x + kBackupSuffix, x);
+    }
+    if (type == RecordType::BytesChanged) {
+        FailReplay(run, msg::kNotProject, x, x);
+    }
+    if (way == PathUnknown) {
+        FailReplay(run, msg::kCannotAccess, x, x);
+    }
+}
+
+// Only the first record of a replay that goes on after an interruption may be undone
+// already, when the interruption came after its undo and before the mark moved past it.
+bool WasUndone(RecordType type, const std::u16string& x,
+               const std::function<PathKind(const std::u16string&)>& kindOf) {
+    const PathKind kind = type == RecordType::FolderReplaced ? PathFolder : PathFile;
+    return (type == RecordType::FolderReplaced || type == RecordType::FileReplaced) &&
+           kindOf(x + kBackupSuffix) == PathMissing && kindOf(x) == kind;
+}
+
+ReplayStart FindReplayStart(SalvaneRun& run, XeFileBase& journal, JournalReader& reader,
+                            const std::u16string& project, std::uint64_t payloadEnd) {
     const std::optional<std::uint16_t> storedCRC = reader.StoredCRC(payloadEnd);
     if (!storedCRC) {
         FailJournal(run, msg::kCannotAccess, journal);
     }
-    const JournalIdentity identity{GetPathFileName(journal.GetPath()),
-                                   payloadEnd + storage::kCRCTrailerSize, *storedCRC};
+    ReplayStart start;
+    start.identity = JournalIdentity{GetPathFileName(journal.GetPath()),
+                                     payloadEnd + storage::kCRCTrailerSize, *storedCRC};
     const auto found = ReadReplayMark(project);
     if (const ReplayMarkProblem* problem = std::get_if<ReplayMarkProblem>(&found)) {
         const std::u16string mark = ReplayMarkPath(project);
-        Fail(run, problem->message, mark, mark);
+        FailReplay(run, problem->message, mark, mark);
     }
     const ReplayMark* mark = std::get_if<ReplayMark>(&found);
-    resumed = mark != nullptr && mark->journal == identity && mark->end <= payloadEnd;
-    const std::uint64_t end = resumed ? mark->end : payloadEnd;
-    mayBeUndone = resumed && mark->lastMayBeUndone;
-    if (!progress.Begin(project, identity, end,
-                        resumed ? std::optional<ReplayMark>(*mark) : std::nullopt)) {
-        const std::u16string path = ReplayMarkPath(project);
-        Fail(run, msg::kCannotAccess, path, path);
+    const bool resumed =
+        mark != nullptr && mark->journal == start.identity && mark->end <= payloadEnd;
+    start.end = resumed ? mark->end : payloadEnd;
+    if (resumed) {
+        start.mark = *mark;
+        start.mayBeUndone = mark->lastMayBeUndone;
     }
-    return end;
+    return start;
 }
-
-}  // namespace
 
 void SalvaneRun::ReplayJournal(XeCRCFileTmpl32& journal, const std::u16string& project) {
     if (const std::optional<JournalDamage> damage = CheckJournal(journal)) {
@@ -202,10 +204,10 @@ void SalvaneRun::ReplayJournal(XeCRCFileTmpl32& journal, const std::u16string& p
         return;  // no records: nothing to undo, nothing to mark
     }
     ReplayProgress progress;
-    bool resumed = false;
-    bool mayBeUndone = false;
-    std::uint64_t end =
-        StartReplay(*this, journal, reader, project, start, progress, resumed, mayBeUndone);
+    const ReplayStart replayStart = StartReplay(*this, journal, reader, project, start, progress);
+    const bool resumed = replayStart.mark.has_value();
+    bool mayBeUndone = replayStart.mayBeUndone;
+    std::uint64_t end = replayStart.end;
     // Whether the record at the mark has been undone, though perhaps not yet flushed.
     bool undone = false;
     try {
@@ -218,7 +220,7 @@ void SalvaneRun::ReplayJournal(XeCRCFileTmpl32& journal, const std::u16string& p
             }
             const JournalRecord& record = std::get<JournalRecord>(read);
             if (!IsKnownRecordType(record.type)) {
-                Fail(*this, msg::kDamaged, project, project);
+                FailReplay(*this, msg::kDamaged, project, project);
             }
             undone = false;
             const std::optional<std::u16string> changed =
@@ -227,11 +229,11 @@ void SalvaneRun::ReplayJournal(XeCRCFileTmpl32& journal, const std::u16string& p
             mayBeUndone = false;
             // What the record changed must be on the disk before the mark moves past it.
             if (changed && !platform::SyncFolder(*changed)) {
-                Fail(*this, msg::kCannotAccess, *changed, *changed);
+                FailReplay(*this, msg::kCannotAccess, *changed, *changed);
             }
             if (!progress.Advance(record.start)) {
                 const std::u16string mark = ReplayMarkPath(project);
-                Fail(*this, msg::kCannotAccess, mark, mark);
+                FailReplay(*this, msg::kCannotAccess, mark, mark);
             }
             undone = false;
             end = record.start;
@@ -245,11 +247,11 @@ void SalvaneRun::ReplayJournal(XeCRCFileTmpl32& journal, const std::u16string& p
 void SalvaneRun::RestoreOldFolder(XeCRCFileTmpl32& /*journal*/, const std::u16string& x) {
     const std::u16string backup = x + kBackupSuffix;
     if (GetPathKind(backup) != PathFolder) {
-        Fail(*this, msg::kNotProject, backup, x);
+        FailReplay(*this, msg::kNotProject, backup, x);
     }
     const bool cleared = GetPathKind(x) != PathFolder || DeleteFolderTree(x);
     if (!cleared || !platform::MoveFile(backup, x)) {
-        Fail(*this, msg::kCannotAccess, x, x);
+        FailReplay(*this, msg::kCannotAccess, x, x);
     }
 }
 
@@ -258,18 +260,18 @@ void SalvaneRun::RestoreOldFolder(XeCRCFileTmpl32& /*journal*/, const std::u16st
 void SalvaneRun::RemoveFolder(XeCRCFileTmpl32& /*journal*/, const std::u16string& x) {
     const PathKind kind = GetPathKind(x);
     if (kind == PathUnknown || (kind == PathFolder && !DeleteFolderTree(x))) {
-        Fail(*this, msg::kCannotAccess, x, x);
+        FailReplay(*this, msg::kCannotAccess, x, x);
     }
 }
 
 void SalvaneRun::RestoreOldFile(XeCRCFileTmpl32& /*journal*/, const std::u16string& x) {
     const std::u16string backup = x + kBackupSuffix;
     if (GetPathKind(backup) != PathFile) {
-        Fail(*this, msg::kNotProject, backup, x);
+        FailReplay(*this, msg::kNotProject, backup, x);
     }
     const bool cleared = GetPathKind(x) != PathFile || platform::DeleteFile(x);
     if (!cleared || !platform::MoveFile(backup, x)) {
-        Fail(*this, msg::kCannotAccess, x, x);
+        FailReplay(*this, msg::kCannotAccess, x, x);
     }
 }
 
@@ -277,23 +279,23 @@ void SalvaneRun::RestoreOldFile(XeCRCFileTmpl32& /*journal*/, const std::u16stri
 void SalvaneRun::RemoveFile(XeCRCFileTmpl32& /*journal*/, const std::u16string& x) {
     const PathKind kind = GetPathKind(x);
     if (kind == PathUnknown || (kind == PathFile && !platform::DeleteFile(x))) {
-        Fail(*this, msg::kCannotAccess, x, x);
+        FailReplay(*this, msg::kCannotAccess, x, x);
     }
 }
 
 void SalvaneRun::RestoreFileBytes(XeCRCFileTmpl32& journal, std::uint64_t footer,
                                   const std::u16string& x) {
     if (GetPathKind(x) != PathFile) {
-        Fail(*this, msg::kNotProject, x, x);
+        FailReplay(*this, msg::kNotProject, x, x);
     }
     // A link is of kind 1 but is never opened: the open does not follow it.
     XeFile32 file;
     if (!file.Open(x, platform::kUpdateExclusive)) {
-        Fail(*this, msg::kCannotAccess, x, x);
+        FailReplay(*this, msg::kCannotAccess, x, x);
     }
     // The bytes must be on the disk before the replay's mark moves past their record.
     if (!PutBackBytes(file, journal, footer) || !file.Flush()) {
-        Fail(*this, msg::kCannotAccess, x, x);  // the file closes on the way out
+        FailReplay(*this, msg::kCannotAccess, x, x);  // the file closes on the way out
     }
     file.Close();
 }

@@ -4,13 +4,13 @@
 #include "recovery/KeyFileRepair.h"
 
 #include <array>
-#include <cerrno>
 #include <map>
 #include <string_view>
 #include <vector>
 
 #include "platform/files.h"
 #include "recovery/IndexKey.h"
+#include "recovery/ProjectView.h"
 #include "storage/ByteOrder.h"
 #include "storage/File32.h"
 #include "storage/MessageNumbers.h"
@@ -34,26 +34,6 @@ namespace {
 constexpr std::uint64_t kEmptyIndexSize = 8;  // a header without entries
 constexpr std::uint64_t kSmallestIndexWithEntry = 28;
 constexpr std::uint64_t kLastNumberFromEnd = 12;  // the number of the last entry
-
-enum class Listing { Whole, Missing, Broken };
-
-// Lists one folder; a symbolic link is not opened as a folder. Unlike ListFolder this
-// tells a missing folder apart from an empty one: a folder of the tree that cannot be
-// found while its keys are collected would make every key below it an orphan.
-Listing ListWhole(const std::u16string& folder, std::u16string_view mask, NameList& folders,
-                  NameList& files) {
-    platform::FolderSearch search;
-    if (!search.Start(JoinPath(folder, mask))) {
-        return platform::LastError() == ENOENT ? Listing::Missing : Listing::Broken;
-    }
-    platform::FolderEntry entry;
-    while (search.Next(entry)) {
-        if (entry.name != u"." && entry.name != u"..") {
-            (entry.isFolder ? folders : files).push_back(std::move(entry.name));
-        }
-    }
-    return search.Failed() ? Listing::Broken : Listing::Whole;
-}
 
 RepairFailure CannotAccess(std::u16string path) {
     return {msg::kCannotAccess, std::move(path)};
@@ -84,13 +64,15 @@ bool ReplaceKeyFile(const std::u16string& path, const std::vector<std::uint8_t>&
 // tells case apart one key may thus have two files, "<key>.k" and "<key>.K".
 using KeyFiles = std::map<std::u16string, std::vector<std::u16string>>;
 
-// The key names of the files P/.own/*.k. A missing owner folder holds none. New key
-// files that an interrupted repair left behind are removed on the way.
-std::optional<RepairFailure> CollectKeyNames(KeyFiles& keyNames, const std::u16string& project) {
+// The key names of the files P/.own/*.k, and the new key files that an interrupted
+// repair left behind (`leftovers`, their paths). A missing owner folder holds none.
+std::optional<RepairFailure> CollectKeyNames(KeyFiles& keyNames, NameList& leftovers,
+                                             const std::u16string& project,
+                                             const FolderLister& list) {
     const std::u16string owner = OwnerFolderOf(project);
     NameList folders;
     NameList files;
-    if (ListWhole(owner, u"*", folders, files) == Listing::Broken) {
+    if (list(owner, folders, files) == Listing::Broken) {
         return CannotAccess(owner);
     }
     std::u16string newKeyFile(kKeySuffix);
@@ -98,9 +80,7 @@ std::optional<RepairFailure> CollectKeyNames(KeyFiles& keyNames, const std::u16s
     const std::size_t suffixLength = std::char_traits<char16_t>::length(kKeySuffix);
     for (std::u16string& name : files) {
         if (EndsWithNoCase(name, newKeyFile)) {
-            if (!platform::DeleteFile(JoinPath(owner, name))) {
-                return CannotAccess(JoinPath(owner, name));
-            }
+            leftovers.push_back(JoinPath(owner, name));
         } else if (EndsWithNoCase(name, kKeySuffix)) {
             keyNames[name.substr(0, name.size() - suffixLength)].push_back(std::move(name));
         }
@@ -213,11 +193,12 @@ std::optional<RepairFailure> RepairKeyFile(const std::u16string& project, const 
 }  // namespace
 
 std::optional<RepairFailure> CollectIndexKeys(KeySet& keys, const std::u16string& prefix,
-                                              const std::u16string& project) {
+                                              const std::u16string& project,
+                                              const FolderLister& list) {
     const std::u16string folder = project + prefix;
     NameList folders;
     NameList files;
-    if (ListWhole(folder, u"*", folders, files) != Listing::Whole) {
+    if (list(folder, folders, files) != Listing::Whole) {
         return CannotAccess(folder);
     }
     for (const std::u16string& name : files) {
@@ -232,7 +213,7 @@ std::optional<RepairFailure> CollectIndexKeys(KeySet& keys, const std::u16string
         std::u16string below = prefix;
         below.push_back(kNativeSeparator);
         below.append(name);
-        if (std::optional<RepairFailure> failure = CollectIndexKeys(keys, below, project)) {
+        if (std::optional<RepairFailure> failure = CollectIndexKeys(keys, below, project, list)) {
             return failure;
         }
     }
@@ -268,14 +249,82 @@ NextNumber NextNumberFromIndex(const std::u16string& indexPath) {
     return {0, next == 0xFFFFFFFFu ? 0u : next};
 }
 
+std::optional<RepairFailure> CheckKeyFiles(const std::u16string& project, const ProjectView& view,
+                                           KeyFilePlan& plan) {
+    const FolderLister list = [&view](const std::u16string& folder, NameList& folders,
+                                      NameList& files) {
+        return view.List(folder, folders, files);
+    };
+    KeySet indexKeys;
+    if (std::optional<RepairFailure> failure = CollectIndexKeys(indexKeys, u"", project, list)) {
+        return failure;
+    }
+    KeyFiles keyNames;
+    if (std::optional<RepairFailure> failure =
+            CollectKeyNames(keyNames, plan.deleted, project, list)) {
+        return failure;
+    }
+    const std::u16string owner = OwnerFolderOf(project);
+    for (auto it = keyNames.begin(); it != keyNames.end();) {
+        if (indexKeys.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        for (const std::u16string& name : it->second) {
+            plan.deleted.push_back(JoinPath(owner, name));
+        }
+        it = keyNames.erase(it);
+    }
+    for (const std::u16string& key : indexKeys) {
+        const std::optional<std::u16string> existing = ExistingKeyFile(keyNames, project, key);
+        const std::u16string path = existing.value_or(KeyFilePathOf(project, key));
+        if (existing) {
+            // The repair opens it for writing; a key file of 24 bytes is kept as it is.
+            const std::u16string onDisk = view.Resolve(path).value_or(path);
+            XeFile32 keyFile;
+            if (!platform::CanReadAndWrite(onDisk) ||
+                !keyFile.Open(onDisk, platform::kReadExclusive)) {
+                return CannotAccess(path);
+            }
+            const std::uint64_t size = keyFile.GetSize();
+            if (size == XeFile32::kFailed) {
+                return CannotAccess(path);
+            }
+            if (size == kKeyFileSize) {
+                continue;
+            }
+        }
+        const std::u16string indexPath = IndexFilePathOf(project, key);
+        for (std::size_t cut = indexPath.find(kNativeSeparator, project.size() + 1);
+             cut != std::u16string::npos; cut = indexPath.find(kNativeSeparator, cut + 1)) {
+            if (view.Kind(indexPath.substr(0, cut)) != storage::PathFolder) {
+                return CannotAccess(indexPath);
+            }
+        }
+        const NextNumber next = NextNumberFromIndex(view.Resolve(indexPath).value_or(indexPath));
+        if (next.message != 0) {
+            return RepairFailure{next.message, indexPath};
+        }
+        (existing ? plan.rewritten : plan.created).push_back(path);
+    }
+    return std::nullopt;
+}
+
 std::optional<RepairFailure> RepairKeyFiles(const std::u16string& project) {
     KeySet indexKeys;
     if (std::optional<RepairFailure> failure = CollectIndexKeys(indexKeys, u"", project)) {
         return failure;
     }
     KeyFiles keyNames;
-    if (std::optional<RepairFailure> failure = CollectKeyNames(keyNames, project)) {
+    NameList leftovers;
+    if (std::optional<RepairFailure> failure =
+            CollectKeyNames(keyNames, leftovers, project, ListWhole)) {
         return failure;
+    }
+    for (const std::u16string& leftover : leftovers) {
+        if (!platform::DeleteFile(leftover)) {
+            return CannotAccess(leftover);
+        }
     }
     if (std::optional<RepairFailure> failure = RemoveOrphans(keyNames, indexKeys, project)) {
         return failure;

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "platform/files.h"
+#include "recovery/JournalFiles.h"
 #include "recovery/KeyFileRepair.h"
 #include "recovery/ReplayProgress.h"
 #include "storage/MessageNumbers.h"
@@ -43,29 +44,6 @@ using storage::VerifyCRCFile;
 using storage::XeCRCFileTmpl32;
 
 namespace {
-
-// The journals of P in listing order, except that a journal whose replay was under way
-// when a run was interrupted comes first, as it did in that run; nothing when P/.rcv could
-// not be listed whole.
-std::optional<NameList> ListJournalFiles(const std::u16string& project) {
-    const std::u16string folder = JoinPath(project, kJournalFolder);
-    NameList folders;
-    NameList names;
-    if (!ListFolder(folders, names, JoinPath(folder, kJournalMask))) {
-        return std::nullopt;
-    }
-    const auto mark = ReadReplayMark(project);
-    if (const ReplayMark* underWay = std::get_if<ReplayMark>(&mark)) {
-        std::stable_partition(names.begin(), names.end(), [&](const std::u16string& name) {
-            return name == underWay->journal.name;
-        });
-    }
-    NameList journals;
-    for (const std::u16string& name : names) {
-        journals.push_back(JoinPath(folder, name));
-    }
-    return journals;
-}
 
 // Deletes a journal that has been undone or emptied, and then its replay's mark, each
 // change flushed before the next: a mark without its journal is harmless, a journal

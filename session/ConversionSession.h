@@ -16,6 +16,8 @@ class ConversionSession : public conversion::VermutaRun {
   public:
     // Converts path and logs the verdict: the success message, or the failure message.
     RunOutcome Convert(const std::u16string& path);
+    // Checks what converting path would do, changing nothing (ConversionCheck.h).
+    CheckOutcome Check(const std::u16string& path);
 };
 
 }  // namespace session

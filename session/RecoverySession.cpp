@@ -1,6 +1,7 @@
 #include "session/RecoverySession.h"
 
 #include "platform/files.h"
+#include "recovery/RecoveryCheck.h"
 #include "shell/DesktopFolder.h"
 #include "storage/MessageNumbers.h"
 #include "storage/UtilFile.h"
@@ -76,6 +77,10 @@ std::optional<std::u16string> RecoverySession::CopyToDesktop(const std::u16strin
     }
     AppendLogLine(FormatMessageText(msg::kDesktopCopy, GetPathFileName(target)));
     return target;
+}
+
+CheckOutcome RecoverySession::Check(const std::u16string& path) {
+    return CheckGuarded([&] { return recovery::CheckRecovery(*this, path); });
 }
 
 }  // namespace session

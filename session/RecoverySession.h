@@ -22,6 +22,8 @@ class RecoverySession : public recovery::SalvaneRun {
     RunOutcome AutoStart(const std::u16string& path, bool desktop);
     // Recovers path as the start button does: the run logs its own verdict.
     RunOutcome Start(const std::u16string& path);
+    // Checks what recovering path would do, changing nothing (RecoveryCheck.h).
+    CheckOutcome Check(const std::u16string& path);
 
   protected:
     // The folder the automatic start recovers, once it is known (the desktop copy in

@@ -21,4 +21,17 @@ RunOutcome RunGuarded(const std::function<bool()>& work) {
     return outcome;
 }
 
+CheckOutcome CheckGuarded(const std::function<storage::CheckVerdict()>& check) {
+    CheckOutcome outcome;
+    const RunOutcome guarded = RunGuarded([&] {
+        outcome.verdict = check();
+        return true;
+    });
+    if (!guarded.succeeded) {
+        outcome.verdict = storage::CheckVerdict::WouldFail;
+        outcome.errorText = guarded.errorText;
+    }
+    return outcome;
+}
+
 }  // namespace session

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "storage/CheckVerdict.h"
+
 namespace session {
 
 struct RunOutcome {
@@ -14,8 +16,15 @@ struct RunOutcome {
     std::u16string errorText;
 };
 
+// What a check (--check) found; a check that raised an error would fail as a run would.
+struct CheckOutcome {
+    storage::CheckVerdict verdict = storage::CheckVerdict::WouldFail;
+    std::u16string errorText;  // as in RunOutcome
+};
+
 // Does `work`, which tells whether it succeeded; an error it raises fails the outcome
 // with the error's text.
 RunOutcome RunGuarded(const std::function<bool()>& work);
+CheckOutcome CheckGuarded(const std::function<storage::CheckVerdict()>& check);
 
 }  // namespace session

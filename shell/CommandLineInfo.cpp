@@ -16,6 +16,8 @@ void CCommandLineInfo::ParseParam(const std::u16string& parameter, bool isSwitch
         }
     } else if (EqualsNoCase(parameter, u"console")) {
         console = true;
+    } else if (EqualsNoCase(parameter, u"check")) {
+        check = true;
     } else if (EqualsNoCase(parameter, u"help") || parameter == u"h") {
         help = true;
     } else if (EqualsNoCase(parameter, u"version")) {

@@ -1,8 +1,8 @@
 // The command line of a dialog program started with a window. A switch begins with '-'
 // or '--' ('/' begins a path here); the first argument that is no switch is the file
 // name, and later ones do not replace it. Switches the program does not know are ignored,
-// as the original framework ignored them; --console, --help (or -h) and --version are known
-// to every program.
+// as the original framework ignored them; --console, --check, --help (or -h) and --version
+// are known to every program.
 #pragma once
 
 #include <string>
@@ -18,6 +18,7 @@ class CCommandLineInfo {
 
     std::u16string fileName;
     bool console = false;
+    bool check = false;  // --check: a console run that changes nothing
     bool help = false;
     bool version = false;
 };

@@ -38,6 +38,8 @@ ConsoleArguments ParseConsoleArguments(int argc, const char* const* argv, bool a
         name.remove_prefix(name.starts_with(u"--") ? 2 : 1);
         if (EqualsNoCase(name, u"console")) {
             result.console = true;
+        } else if (EqualsNoCase(name, u"check")) {
+            result.check = true;
         } else if (allowDesktop && name.size() >= 7 &&
                    EqualsNoCase(name.substr(0, 7), u"desktop")) {
             result.desktop = true;
@@ -45,8 +47,21 @@ ConsoleArguments ParseConsoleArguments(int argc, const char* const* argv, bool a
             return result;
         }
     }
-    result.valid = havePath;
+    // A check of a desktop copy would check a copy that is not there yet.
+    result.valid = havePath && !(result.check && result.desktop);
     return result;
+}
+
+int ExitStatusOf(storage::CheckVerdict verdict) {
+    switch (verdict) {
+        case storage::CheckVerdict::NothingToDo:
+            return kExitSucceeded;
+        case storage::CheckVerdict::WorkToDo:
+            return kExitWorkToDo;
+        case storage::CheckVerdict::WouldFail:
+            break;
+    }
+    return kExitFailed;
 }
 
 void WriteConsoleLogLine(std::u16string_view prefix, std::u16string_view text) {

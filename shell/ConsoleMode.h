@@ -5,17 +5,21 @@
 #include <string>
 #include <string_view>
 
+#include "storage/CheckVerdict.h"
+
 namespace shell {
 
 struct ConsoleArguments {
     bool valid = false;    // false: print the usage and end with status 2
     bool console = false;  // --console
+    bool check = false;    // --check: a console run that changes nothing
     bool desktop = false;  // --desktop (the recovery tool only)
     std::u16string path;
 };
 
-// Reads `--console [--desktop] P`. A switch begins with '-' or '--'; a leading '/' begins
-// a path. The desktop switch counts when its first seven letters read "desktop" in any case.
+// Reads `--console [--desktop] P` or `--check P` (a check takes no --desktop). A switch begins with
+// '-' or '--'; a leading '/' begins a path. The desktop switch counts when its first seven letters
+// read "desktop" in any case.
 ConsoleArguments ParseConsoleArguments(int argc, const char* const* argv, bool allowDesktop);
 
 // Writes one log line to the standard output: prefix and text in UTF-8, with each
@@ -38,5 +42,9 @@ bool StartConsoleRun(std::u16string_view libraryName);
 inline constexpr int kExitSucceeded = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+// A check's statuses, in the manner of a file-system checker's: 0 nothing to do, 3 work
+// to do that nothing was found to stop, 1 a run would fail, 2 usage or start-up error.
+inline constexpr int kExitWorkToDo = 3;
+int ExitStatusOf(storage::CheckVerdict verdict);
 
 }  // namespace shell

@@ -20,7 +20,7 @@ inline constexpr unsigned kRunSucceeded = 301;
 inline constexpr unsigned kRunFailed = 302;
 inline constexpr unsigned kDesktopCopy = 303;  // format: the copy's name
 inline constexpr unsigned kChooserTitle = 304;
-inline constexpr unsigned kChooserCancel = 4001;       // the project chooser's controls
+inline constexpr unsigned kChooserCancel = 4001;  // the project chooser's controls
 inline constexpr unsigned kChooserTypeLabel = 4002;
 inline constexpr unsigned kChooserNameLabel = 4003;
 inline constexpr unsigned kChooserFolderLabel = 4004;
@@ -30,5 +30,24 @@ inline constexpr unsigned kAlreadyConverted = 305;      // format: the project p
 inline constexpr unsigned kInterruptedCompleted = 306;  // an interrupted conversion was finished
 inline constexpr unsigned kInterruptedUndone = 307;     // an interrupted conversion was undone
 inline constexpr unsigned kClosingAfterRun = 308;       // the window closes once the run ended
+
+// The check (--check), which changes nothing.
+inline constexpr unsigned kCheckBegins = 320;           // followed by the path
+inline constexpr unsigned kCheckCompletesRun = 321;     // an interrupted run would be completed
+inline constexpr unsigned kCheckUndoesRun = 322;        // an interrupted run would be undone
+inline constexpr unsigned kCheckRecordTable = 323;      // format: the table, its records
+inline constexpr unsigned kCheckConversionPlan = 324;   // format: records, record tables,
+                                                        // tables, indexes
+inline constexpr unsigned kCheckFoundNothing = 325;     // nothing would stop the run
+inline constexpr unsigned kCheckWouldFail = 326;        // the run would stop; nothing changed
+inline constexpr unsigned kCheckJournal = 327;          // format: the journal, its records
+inline constexpr unsigned kCheckUnframedJournal = 328;  // format: the journal
+inline constexpr unsigned kCheckResumedJournal = 329;   // format: the journal
+inline constexpr unsigned kCheckBackup = 330;           // format: the backup
+inline constexpr unsigned kCheckKeyCreated = 331;       // format: the key file
+inline constexpr unsigned kCheckKeyRewritten = 332;     // format: the key file
+inline constexpr unsigned kCheckKeyDeleted = 333;       // format: the key file
+inline constexpr unsigned kCheckNothingToRecover = 334;
+inline constexpr unsigned kCheckStaleMark = 335;  // format: the mark
 
 }  // namespace storage::msg

@@ -6,8 +6,20 @@
 
 namespace storage {
 
-std::optional<TreeCheckFailure> CheckTreeWritable(const std::u16string& folder) {
-    if (!CanWriteToFolder(folder)) {
+namespace {
+
+bool FolderPasses(const std::u16string& folder, FolderTest test) {
+    if (test == FolderTest::Probe) {
+        return CanWriteToFolder(folder);
+    }
+    const std::optional<platform::EntryInfo> entry = platform::GetEntryInfo(folder);
+    return entry && entry->isFolder && platform::CanWriteInFolder(folder);
+}
+
+}  // namespace
+
+std::optional<TreeCheckFailure> CheckTreeWritable(const std::u16string& folder, FolderTest test) {
+    if (!FolderPasses(folder, test)) {
         return TreeCheckFailure{true, folder};
     }
     NameList folders;
@@ -23,7 +35,7 @@ std::optional<TreeCheckFailure> CheckTreeWritable(const std::u16string& folder) 
         }
     }
     for (const std::u16string& name : folders) {
-        if (auto failure = CheckTreeWritable(JoinPath(folder, name))) {
+        if (auto failure = CheckTreeWritable(JoinPath(folder, name), test)) {
             return failure;
         }
     }

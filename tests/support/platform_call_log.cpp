@@ -1,5 +1,7 @@
 #include "support/platform_call_log.h"
 
+#include <fcntl.h>
+
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -139,4 +141,83 @@ std::size_t CloseDescriptorsOpenIn(const fs::path& folder) {
         platform::CloseFile(descriptor);
     }
     return open.size();
+}
+
+namespace {
+
+std::vector<std::string>& WriteLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+Table& SavedBeforeWrites() {
+    static Table saved;
+    return saved;
+}
+
+int OpenRecordingWrites(const char* path, int flags, mode_t mode) {
+    if ((flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0) {
+        WriteLog().push_back("open for writing");
+    }
+    return SavedBeforeWrites().open(path, flags, mode);
+}
+
+template <auto Member, typename Function>
+struct WriteHook;
+
+template <auto Member, typename Result, typename... Args>
+struct WriteHook<Member, Result (*)(Args...)> {
+    static Result Run(Args... args) {
+        WriteLog().push_back(platform::CallName(KindOf()));
+        return (SavedBeforeWrites().*Member)(args...);
+    }
+    static Call KindOf();
+};
+
+template <auto Member>
+void InstallWriteHook(Table& table) {
+    using Function = std::remove_reference_t<decltype(table.*Member)>;
+    table.*Member = &WriteHook<Member, Function>::Run;
+}
+
+}  // namespace
+
+#define QUORVEL_WRITE_KIND(member, kind)                                \
+    template <>                                                         \
+    Call WriteHook<&Table::member, decltype(Table::member)>::KindOf() { \
+        return Call::kind;                                              \
+    }
+QUORVEL_WRITE_KIND(write, Write)
+QUORVEL_WRITE_KIND(ftruncate, Truncate)
+QUORVEL_WRITE_KIND(unlink, Unlink)
+QUORVEL_WRITE_KIND(mkdir, MakeFolder)
+QUORVEL_WRITE_KIND(rmdir, RemoveFolder)
+QUORVEL_WRITE_KIND(renameNoReplace, Rename)
+QUORVEL_WRITE_KIND(rename, Replace)
+QUORVEL_WRITE_KIND(fchmod, ChangeMode)
+QUORVEL_WRITE_KIND(symlink, MakeLink)
+#undef QUORVEL_WRITE_KIND
+
+WritingCallLog::WritingCallLog() {
+    Table& table = platform::sys::Current();
+    SavedBeforeWrites() = table;
+    WriteLog().clear();
+    table.open = &OpenRecordingWrites;
+    InstallWriteHook<&Table::write>(table);
+    InstallWriteHook<&Table::ftruncate>(table);
+    InstallWriteHook<&Table::unlink>(table);
+    InstallWriteHook<&Table::mkdir>(table);
+    InstallWriteHook<&Table::rmdir>(table);
+    InstallWriteHook<&Table::renameNoReplace>(table);
+    InstallWriteHook<&Table::rename>(table);
+    InstallWriteHook<&Table::fchmod>(table);
+    InstallWriteHook<&Table::symlink>(table);
+}
+
+WritingCallLog::~WritingCallLog() {
+    platform::sys::Current() = SavedBeforeWrites();
+}
+
+const std::vector<std::string>& WritingCallLog::Writes() const {
+    return WriteLog();
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/syscalls.h"
@@ -21,6 +22,20 @@ class PlatformCallLog {
     // The calls in order since construction or the last Clear.
     const std::vector<platform::Call>& Calls() const;
     void Clear();
+};
+
+// Records every call that would change a file system while an object of this class lives:
+// opens for writing or creating, writes, truncations, deletions, folder changes, renames,
+// mode changes and links. A check must make none.
+class WritingCallLog {
+  public:
+    WritingCallLog();
+    ~WritingCallLog();
+    WritingCallLog(const WritingCallLog&) = delete;
+    WritingCallLog& operator=(const WritingCallLog&) = delete;
+
+    // The names of those calls in order ("open for writing", "unlink", ...).
+    const std::vector<std::string>& Writes() const;
 };
 
 // Records the byte count of every read call that reaches the operating system.

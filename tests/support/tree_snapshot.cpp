@@ -1,5 +1,6 @@
 #include "support/tree_snapshot.h"
 
+#include <sstream>
 #include <system_error>
 
 #include "support/temp_folder.h"
@@ -41,4 +42,21 @@ std::ostream& operator<<(std::ostream& out, const TreeEntry& entry) {
         default:
             return out << "other";
     }
+}
+
+TreeStamps StampTree(const fs::path& root) {
+    TreeStamps stamps;
+    for (const auto& [path, entry] : SnapshotTree(root)) {
+        std::error_code error;
+        const fs::path full = root / path;
+        const fs::file_status status = fs::symlink_status(full, error);
+        std::ostringstream text;
+        text << entry << " " << entry.bytes << " perms " << std::oct
+             << static_cast<unsigned>(status.permissions()) << std::dec;
+        if (entry.kind != TreeEntry::Kind::Link) {
+            text << " modified " << fs::last_write_time(full, error).time_since_epoch().count();
+        }
+        stamps[path] = text.str();
+    }
+    return stamps;
 }

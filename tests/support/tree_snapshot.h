@@ -22,3 +22,8 @@ using TreeSnapshot = std::map<std::string, TreeEntry>;
 TreeSnapshot SnapshotTree(const std::filesystem::path& root);
 
 std::ostream& operator<<(std::ostream& out, const TreeEntry& entry);
+
+// Every entry below root with its kind, bytes, permission bits and modification time
+// (a link's own, never its target's): what a run that changes nothing must leave alike.
+using TreeStamps = std::map<std::string, std::string>;
+TreeStamps StampTree(const std::filesystem::path& root);

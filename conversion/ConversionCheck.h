@@ -1,0 +1,16 @@
+// The converter's check (`vermuta --check`): every check a conversion makes, with
+// nothing written, created, renamed or left behind. The owner lock is taken and let go
+// within the check. It logs what a conversion would do, or the first reason it would
+// fail with the error text and paths of a real run.
+#pragma once
+
+#include <string>
+
+#include "conversion/VermutaRun.h"
+#include "storage/CheckVerdict.h"
+
+namespace conversion {
+
+storage::CheckVerdict CheckConversion(VermutaRun& log, const std::u16string& path);
+
+}  // namespace conversion

@@ -1,0 +1,279 @@
+// The converter's check: its verdict and log on sound, converted, damaged and blocked
+// projects; that it changes nothing (contents, modes, names, times) and makes no call
+// that writes; and that a conversion run afterwards does what the check foretold.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "conversion/ConversionCheck.h"
+#include "conversion/ConversionRecord.h"
+#include "conversion/ErrorLines.h"
+#include "conversion_fixture.h"
+#include "platform/testing/fault.h"
+#include "storage/OwnerLock.h"
+#include "support/fault_guard.h"
+#include "support/platform_call_log.h"
+#include "support/temp_folder.h"
+#include "tools/fixtures/StoreBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using storage::CheckVerdict;
+
+class CheckMessages : public ScopedTestMessages {
+  public:
+    CheckMessages()
+        : ScopedTestMessages({{250, u"T250"},
+                              {251, u"T251"},
+                              {253, u"T253"},
+                              {256, u"T256 %hs(%d)"},
+                              {257, u"T257"},
+                              {258, u"T258"},
+                              {259, u"T259"},
+                              {300, u"T300"},
+                              {305, u"T305 %s"},
+                              {306, u"T306"},
+                              {307, u"T307"},
+                              {320, u"T320"},
+                              {321, u"T321"},
+                              {322, u"T322"},
+                              {323, u"T323 %s %u"},
+                              {324, u"T324 %u %u %u %u"},
+                              {325, u"T325"},
+                              {326, u"T326"}}) {}
+};
+
+struct Project {
+    TempFolder temp;
+    fs::path Path() const { return temp.Path() / "Notes.mdpj"; }
+    std::u16string P(std::string_view relative = {}) const {
+        return relative.empty() ? ToU16(Path()) : ToU16(Path() / relative);
+    }
+};
+
+struct CheckCase {
+    const char* name;
+    std::function<void(const Project&)> prepare;
+    CheckVerdict verdict;
+    // The error report a run would log, for a check that foresees a failure.
+    std::function<std::u16string(const Project&)> report;
+};
+
+void Convert(const Project& project) {
+    RecordingRun run;
+    ASSERT_EQ(run.ConvertProject(project.P()), 1);
+}
+
+// An interrupted run's patching stage: its record written, table 4 moved to its backup
+// and a part of its patched copy in its place.
+void InterruptPatching(const Project& project) {
+    conversion::StoreFiles files;
+    ASSERT_TRUE(conversion::CollectStoreFiles(project.P(), files).empty());
+    ASSERT_TRUE(conversion::WriteConversionRecord(project.P(), files));
+    fs::rename(project.Path() / "4.vhtb", project.Path() / "4.vhod");
+    fixtures::WriteFile(project.Path() / "4.vhtb", fixtures::MakeBytes(100, 5));
+}
+
+void SetByte(const fs::path& path, std::size_t at, std::uint8_t value) {
+    fixtures::Bytes bytes = fixtures::ReadFile(path);
+    bytes.at(at) = value;
+    fixtures::WriteFile(path, bytes);
+}
+
+std::u16string Report(int line, unsigned number, const std::vector<std::u16string>& paths) {
+    return ErrorReport(line, number, paths);
+}
+
+const CheckCase kCases[] = {
+    {"SoundProject", nullptr, CheckVerdict::WorkToDo, nullptr},
+    {"ConvertedProject", Convert, CheckVerdict::NothingToDo, nullptr},
+    {"InterruptedWhilePatching", InterruptPatching, CheckVerdict::WorkToDo, nullptr},
+    {"NoMarker", [](const Project& p) { fs::remove(p.Path() / "0.vhtb"); }, CheckVerdict::WouldFail,
+     [](const Project& p) {
+         return Report(conversion::line::kNoVersion4Marker, 253, {p.P("0.vhtb")});
+     }},
+    {"DamagedVersionByte",
+     // The first record of table 4 begins after a prefix of 16 bytes; byte 37 must be 0.
+     [](const Project& p) { SetByte(p.Path() / "4.vhtb", 16 + 37, 1); }, CheckVerdict::WouldFail,
+     [](const Project& p) {
+         return Report(conversion::line::kVersionValue, 250, {p.P("4.vhtb")});
+     }},
+    {"TableShorterThanIndex",
+     [](const Project& p) { fs::resize_file(p.Path() / "notes/14.vhtb", 100); },
+     CheckVerdict::WouldFail,
+     [](const Project& p) {
+         return Report(conversion::line::kRecordRead, 250,
+                       {p.P("notes/14.vhtb"), p.P("notes/14.vhix")});
+     }},
+    {"Version5TableNameTaken",
+     [](const Project& p) { fixtures::WriteFile(p.Path() / "notes/7.vhpt", {1}); },
+     CheckVerdict::WouldFail,
+     [](const Project& p) {
+         return Report(conversion::line::kTableRename, 258,
+                       {p.P("notes/7.vhtb"), p.P("notes/7.vhpt")});
+     }},
+    {"Version5IndexNameTaken",
+     [](const Project& p) { fs::create_directory(p.Path() / "media/3.vhpi"); },
+     CheckVerdict::WouldFail,
+     [](const Project& p) {
+         return Report(conversion::line::kIndexRename, 258,
+                       {p.P("media/3.vhix"), p.P("media/3.vhpi")});
+     }},
+    {"BackupNameTaken", [](const Project& p) { fixtures::WriteFile(p.Path() / "4.vhod", {1}); },
+     CheckVerdict::WouldFail,
+     [](const Project& p) {
+         return Report(conversion::line::kBackupRename, 258, {p.P("4.vhtb"), p.P("4.vhod")});
+     }},
+    {"ReadOnlyTable",
+     [](const Project& p) {
+         fs::permissions(p.Path() / "notes/7.vhtb", fs::perms::owner_read | fs::perms::group_read);
+     },
+     CheckVerdict::WouldFail,
+     [](const Project& p) {
+         return Report(conversion::line::kFileAccess, 251, {p.P("notes/7.vhtb")});
+     }},
+    {"NoOwnerFolder", [](const Project& p) { fs::remove_all(p.Path() / ".own"); },
+     CheckVerdict::WouldFail,
+     [](const Project& p) { return Report(conversion::line::kNoOwnerFolder, 257, {p.P(".own")}); }},
+};
+
+class ConversionCheckTest : public ::testing::TestWithParam<CheckCase> {
+  protected:
+    ConversionCheckTest() { fixtures::MakeVersion4Project(project_.Path(), 40); }
+
+    Project project_;
+    CheckMessages messages_;
+    FaultGuard faults_;
+};
+
+TEST_P(ConversionCheckTest, ChangesNothingAndForetellsTheRun) {
+    const CheckCase& c = GetParam();
+    if (c.prepare) {
+        c.prepare(project_);
+    }
+    const TreeStamps before = StampTree(project_.temp.Path());
+    RecordingRun check;
+    CheckVerdict verdict{};
+    std::vector<std::string> writes;
+    {
+        WritingCallLog log;
+        verdict = conversion::CheckConversion(check, project_.P());
+        writes = log.Writes();
+    }
+    EXPECT_EQ(verdict, c.verdict);
+    EXPECT_TRUE(writes.empty()) << writes.front();
+    EXPECT_EQ(StampTree(project_.temp.Path()), before);
+    ASSERT_FALSE(check.lines.empty());
+
+    RecordingRun run;
+    const int converted = run.ConvertProject(project_.P());
+    switch (c.verdict) {
+        case CheckVerdict::NothingToDo:
+            EXPECT_EQ(converted, 1);
+            EXPECT_EQ(StampTree(project_.temp.Path()), before);
+            break;
+        case CheckVerdict::WorkToDo: {
+            EXPECT_EQ(converted, 1);
+            EXPECT_EQ(check.lines.back(), u"T325");
+            EXPECT_NE(StampTree(project_.temp.Path()), before);
+            break;
+        }
+        case CheckVerdict::WouldFail:
+            EXPECT_EQ(converted, 0);
+            ASSERT_GE(check.lines.size(), 2u);
+            EXPECT_EQ(check.lines.back(), u"T326");
+            EXPECT_EQ(check.lines[check.lines.size() - 2], c.report(project_));
+            // The run fails with the very report the check gave.
+            EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), c.report(project_)),
+                      run.lines.end());
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConversionCheckTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConversionCheck, LogsEveryRecordTableAndThePlan) {
+    Project project;
+    fixtures::MakeVersion4Project(project.Path(), 40);
+    CheckMessages messages;
+    RecordingRun check;
+    ASSERT_EQ(conversion::CheckConversion(check, project.P()), CheckVerdict::WorkToDo);
+    // Of the 40, 26 and 13 records of the three tables, the empty ones (the CRC alone)
+    // are not patched.
+    EXPECT_EQ(check.lines, (std::vector<std::u16string>{
+                               u"T320", project.P(), u"T323 " + project.P("4.vhtb") + u" 34",
+                               u"T323 " + project.P("notes/14.vhtb") + u" 22",
+                               u"T323 " + project.P("notes/archive/105.vhtb") + u" 11",
+                               u"T324 67 3 6 6", u"T325"}));
+}
+
+TEST(ConversionCheck, InterruptedRunIsNamedAndItsBackupChecked) {
+    Project project;
+    fixtures::MakeVersion4Project(project.Path(), 40);
+    InterruptPatching(project);
+    // The backup holds the table the undo puts back; its damage stops a run.
+    SetByte(project.Path() / "4.vhod", 16 + 38, 9);
+    CheckMessages messages;
+    RecordingRun check;
+    ASSERT_EQ(conversion::CheckConversion(check, project.P()), CheckVerdict::WouldFail);
+    EXPECT_EQ(check.lines,
+              (std::vector<std::u16string>{
+                  u"T320", project.P(), u"T322",
+                  Report(conversion::line::kVersionValue, 250, {project.P("4.vhod")}), u"T326"}));
+}
+
+TEST(ConversionCheck, HeldLockFailsTheCheckAndIsLeftHeld) {
+    Project project;
+    fixtures::MakeVersion4Project(project.Path(), 10);
+    CheckMessages messages;
+    storage::OwnerLock other;
+    ASSERT_TRUE(other.Take(project.P()));
+    RecordingRun check;
+    EXPECT_EQ(conversion::CheckConversion(check, project.P()), CheckVerdict::WouldFail);
+    EXPECT_EQ(check.lines[check.lines.size() - 2],
+              Report(conversion::line::kOwnerLocked, 257, {project.P(".own")}));
+    EXPECT_TRUE(other.IsHeld());
+}
+
+TEST(ConversionCheck, LetsItsLockGoSoThatARunCanTakeIt) {
+    Project project;
+    fixtures::MakeVersion4Project(project.Path(), 10);
+    CheckMessages messages;
+    RecordingRun check;
+    ASSERT_EQ(conversion::CheckConversion(check, project.P()), CheckVerdict::WorkToDo);
+    storage::OwnerLock lock;
+    EXPECT_TRUE(lock.Take(project.P()));
+}
+
+// Whatever call fails, a check neither writes nor changes the project, and reports
+// either its verdict of a clean check or a failure.
+TEST(ConversionCheck, FaultSweepChangesNothing) {
+    Project project;
+    fixtures::MakeVersion4Project(project.Path(), 12);
+    CheckMessages messages;
+    const TreeStamps before = StampTree(project.temp.Path());
+    const std::int64_t calls = CountPlatformCalls([&] {
+        RecordingRun check;
+        conversion::CheckConversion(check, project.P());
+    });
+    ASSERT_GT(calls, 0);
+    for (std::int64_t call = 1; call <= calls; ++call) {
+        FaultGuard guard;
+        platform::fault::FailNthCall(call, EIO);
+        RecordingRun check;
+        WritingCallLog log;
+        const CheckVerdict verdict = conversion::CheckConversion(check, project.P());
+        EXPECT_TRUE(log.Writes().empty()) << "call " << call;
+        EXPECT_NE(verdict, CheckVerdict::NothingToDo) << "call " << call;
+        EXPECT_EQ(StampTree(project.temp.Path()), before) << "call " << call;
+    }
+}
+
+}  // namespace
