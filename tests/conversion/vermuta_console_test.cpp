@@ -89,6 +89,7 @@ TEST_F(VermutaConsoleTest, UsageAndStartUpErrorsEndWithStatus2) {
     const std::string usage =
         "usage: vermuta\n"
         "       vermuta --console PROJECT.mdpj\n"
+        "       vermuta --check PROJECT.mdpj\n"
         "       vermuta --help | -h | --version\n"
         "Try 'vermuta --help' for more.\n";
     const Case cases[] = {

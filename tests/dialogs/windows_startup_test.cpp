@@ -194,6 +194,7 @@ TEST(WindowsWithoutDisplayTest, HelpAndVersionNeedNoDisplay) {
          "--help",
          "usage: salvane [--desktop] [PROJECT.mdpj]\n"
          "       salvane --console [--desktop] PROJECT.mdpj\n"
+         "       salvane --check PROJECT.mdpj\n"
          "       salvane --help | -h | --version\n",
          {"--desktop ", "Exit status: 0", "LangId/<id>/SalvaneRes.txt", "HKEY_CURRENT_USER.reg"}},
         {"salvane", "-h --console x.mdpj", "usage: salvane [--desktop] [PROJECT.mdpj]\n", {}},
@@ -201,6 +202,7 @@ TEST(WindowsWithoutDisplayTest, HelpAndVersionNeedNoDisplay) {
          "--help",
          "usage: vermuta\n"
          "       vermuta --console PROJECT.mdpj\n"
+         "       vermuta --check PROJECT.mdpj\n"
          "       vermuta --help | -h | --version\n",
          {"Exit status: 0", "LangId/<id>/VermutaRes.txt", "QUORVEL_REGISTRY_DIR"}},
         {"salvane", "--version", "salvane 6.4\n", {}},

@@ -138,9 +138,29 @@ TEST_F(SalvaneConsoleTest, PathThatIsNoFolderAndUsageErrors) {
         EXPECT_EQ(outcome.err,
                   "usage: salvane [--desktop] [PROJECT.mdpj]\n"
                   "       salvane --console [--desktop] PROJECT.mdpj\n"
+                  "       salvane --check PROJECT.mdpj\n"
                   "       salvane --help | -h | --version\n"
                   "Try 'salvane --help' for more.\n");
     }
 }
 
 }  // namespace
+
+TEST_F(SalvaneConsoleTest, CheckTellsByItsStatusWhatARecoveryWouldDo) {
+    const std::string quoted = ShellQuoted(P());
+    const TreeSnapshot before = SnapshotTree(project_.Path());
+    const ProgramOutcome work = Salvane("--check " + quoted);
+    EXPECT_EQ(work.status, 3) << work.err;
+    EXPECT_EQ(work.out.substr(0, Text(320).size()), Text(320));
+    EXPECT_EQ(SnapshotTree(project_.Path()), before);
+
+    EXPECT_EQ(Salvane("--console " + quoted).status, 0);
+    const ProgramOutcome nothing = Salvane("--check " + quoted);
+    EXPECT_EQ(nothing.status, 0) << nothing.err;
+    EXPECT_EQ(nothing.out, Lines({Text(320), P(), Text(334)}));
+
+    const ProgramOutcome failing = Salvane("--check missing.mdpj");
+    EXPECT_EQ(failing.status, 1);
+    EXPECT_EQ(failing.out, Lines({Text(253), "missing.mdpj", Text(326)}));
+    EXPECT_EQ(Salvane("--check --desktop " + quoted).status, 2);
+}

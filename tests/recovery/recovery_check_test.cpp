@@ -1,0 +1,239 @@
+// The recovery tool's check: its verdict and log on the damaged sample, a recovered
+// project and damaged or blocked ones; that it changes nothing (contents, modes, names,
+// times) and makes no call that writes; and that a recovery afterwards does what the
+// check foretold, failing with the very lines the check gave.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/testing/fault.h"
+#include "recovery/RecoveryCheck.h"
+#include "recovery_fixture.h"
+#include "storage/OwnerLock.h"
+#include "storage/XeException.h"
+#include "support/damaged_project.h"
+#include "support/fault_guard.h"
+#include "support/platform_call_log.h"
+#include "tools/fixtures/JournalBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using storage::CheckVerdict;
+
+class CheckMessages : public ScopedTestMessages {
+  public:
+    CheckMessages()
+        : ScopedTestMessages({{250, u"T250"},         {251, u"T251"},    {253, u"T253"},
+                              {256, u"T256 %hs(%d)"}, {257, u"T257"},    {260, u"T260 %s"},
+                              {300, u"T300"},         {301, u"T301"},    {302, u"T302"},
+                              {320, u"T320"},         {325, u"T325"},    {326, u"T326"},
+                              {327, u"T327 %s %u"},   {328, u"T328 %s"}, {329, u"T329 %s"},
+                              {330, u"T330 %s"},      {331, u"T331 %s"}, {332, u"T332 %s"},
+                              {333, u"T333 %s"},      {334, u"T334"},    {335, u"T335 %s"}}) {}
+};
+
+void Recover(const DamagedProject& project) {
+    RecordingSalvane run;
+    ASSERT_EQ(run.RecoverProject(project.P()), 1);
+}
+
+// Replaces the sample's journals with one holding `journal`.
+void OnlyJournal(const DamagedProject& project, const fixtures::JournalBuilder& journal,
+                 fixtures::JournalFraming framing = fixtures::JournalFraming::Intact) {
+    fs::remove_all(project.Path() / ".rcv");
+    journal.WriteTo(project.Path() / ".rcv" / "7.m", framing);
+}
+
+struct CheckCase {
+    const char* name;
+    std::function<void(const DamagedProject&)> prepare;
+    CheckVerdict verdict;
+    // The message and path a recovery would stop with.
+    std::function<std::vector<std::u16string>(const DamagedProject&)> stop;
+};
+
+const CheckCase kCases[] = {
+    {"DamagedSample", nullptr, CheckVerdict::WorkToDo, nullptr},
+    {"RecoveredProject", Recover, CheckVerdict::NothingToDo, nullptr},
+    {"NotAProject", [](const DamagedProject& p) { fs::remove(p.Path() / "0.vhpt"); },
+     CheckVerdict::WouldFail,
+     [](const DamagedProject& p) {
+         return std::vector<std::u16string>{u"T253", p.P()};
+     }},
+    {"JournalWithWrongCRC",
+     [](const DamagedProject& p) {
+         OnlyJournal(p, fixtures::JournalBuilder().FileCreated(u"\\notes\\new.vhpt"),
+                     fixtures::JournalFraming::WrongCRC);
+     },
+     CheckVerdict::WouldFail,
+     [](const DamagedProject& p) {
+         return std::vector<std::u16string>{u"T250", p.P(".rcv/7.m")};
+     }},
+    {"RestoreWithoutItsBackup",
+     [](const DamagedProject& p) {
+         OnlyJournal(p, fixtures::JournalBuilder().FileReplaced(u"\\notes\\gone.vhpt"));
+     },
+     CheckVerdict::WouldFail,
+     [](const DamagedProject& p) {
+         return std::vector<std::u16string>{u"T253", p.P("notes/gone.vhpt.old")};
+     }},
+    // The older record needs the backup that the newer one's undo has used up: only a
+    // view of the project after each undo tells.
+    {"SecondRestoreOfOneFile",
+     [](const DamagedProject& p) {
+         fixtures::WriteFile(p.Path() / "notes" / "twice.vhpt.old", {1, 2});
+         OnlyJournal(p, fixtures::JournalBuilder()
+                            .FileReplaced(u"\\notes\\twice.vhpt")
+                            .FileReplaced(u"\\notes\\twice.vhpt"));
+     },
+     CheckVerdict::WouldFail,
+     [](const DamagedProject& p) {
+         return std::vector<std::u16string>{u"T253", p.P("notes/twice.vhpt.old")};
+     }},
+    // A folder made and a file made in it: undone newest first, both go.
+    {"FileInACreatedFolder",
+     [](const DamagedProject& p) {
+         fixtures::WriteFile(p.Path() / "made" / "inside.vhpt", {1});
+         OnlyJournal(p, fixtures::JournalBuilder().FolderCreated(u"\\made").FileCreated(
+                            u"\\made\\inside.vhpt"));
+     },
+     CheckVerdict::WorkToDo, nullptr},
+    {"ReadOnlyFile",
+     [](const DamagedProject& p) {
+         fs::permissions(p.Path() / "media/3.vhpt", fs::perms::owner_read);
+     },
+     CheckVerdict::WouldFail,
+     [](const DamagedProject& p) {
+         return std::vector<std::u16string>{u"T251", p.P("media/3.vhpt")};
+     }},
+    {"IndexTooShortForARewrittenKey",
+     [](const DamagedProject& p) {
+         fixtures::WriteFile(p.Path() / "media" / "3.vhpi", fixtures::MakeBytes(12, 1));
+     },
+     CheckVerdict::WouldFail,
+     [](const DamagedProject& p) {
+         return std::vector<std::u16string>{u"T250", p.P("media/3.vhpi")};
+     }},
+};
+
+class RecoveryCheckTest : public ::testing::TestWithParam<CheckCase> {
+  protected:
+    DamagedProject project_;
+    CheckMessages messages_;
+    FaultGuard faults_;
+};
+
+TEST_P(RecoveryCheckTest, ChangesNothingAndForetellsTheRecovery) {
+    const CheckCase& c = GetParam();
+    if (c.prepare) {
+        c.prepare(project_);
+    }
+    const TreeStamps before = StampTree(project_.Temp().Path());
+    const TreeSnapshot contents = SnapshotTree(project_.Temp().Path());
+    RecordingSalvane check;
+    CheckVerdict verdict{};
+    std::vector<std::string> writes;
+    {
+        WritingCallLog log;
+        verdict = recovery::CheckRecovery(check, project_.P());
+        writes = log.Writes();
+    }
+    EXPECT_EQ(verdict, c.verdict);
+    EXPECT_TRUE(writes.empty()) << writes.front();
+    EXPECT_EQ(StampTree(project_.Temp().Path()), before);
+    ASSERT_GE(check.lines.size(), 2u);
+
+    RecordingSalvane run;
+    int recovered = 0;
+    try {
+        recovered = run.RecoverProject(project_.P());
+    } catch (const storage::CFileException&) {
+        recovered = 0;  // a replay failure leaves as a file error, after its lines
+    }
+    switch (c.verdict) {
+        case CheckVerdict::NothingToDo:
+            EXPECT_EQ(recovered, 1);
+            EXPECT_EQ(check.lines.back(), u"T334");
+            // The run's write probe touches the folders' times; their contents stay.
+            EXPECT_TRUE(SnapshotTree(project_.Temp().Path()) == contents);
+            break;
+        case CheckVerdict::WorkToDo:
+            EXPECT_EQ(recovered, 1);
+            EXPECT_EQ(check.lines.back(), u"T325");
+            EXPECT_FALSE(SnapshotTree(project_.Temp().Path()) == contents);
+            break;
+        case CheckVerdict::WouldFail: {
+            EXPECT_EQ(recovered, 0);
+            const std::vector<std::u16string> stop = c.stop(project_);
+            ASSERT_GE(check.lines.size(), 3u);
+            EXPECT_EQ(check.lines.back(), u"T326");
+            EXPECT_EQ(std::vector<std::u16string>(check.lines.end() - 3, check.lines.end() - 1),
+                      stop);
+            EXPECT_NE(std::search(run.lines.begin(), run.lines.end(), stop.begin(), stop.end()),
+                      run.lines.end());
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecoveryCheckTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecoveryCheck, ListsWhatARecoveryOfTheSampleWouldDo) {
+    DamagedProject project;
+    CheckMessages messages;
+    RecordingSalvane check;
+    ASSERT_EQ(recovery::CheckRecovery(check, project.P()), CheckVerdict::WorkToDo);
+    // The replay puts archive.old and notes/4.vhpt.old back in place, so the purge
+    // would find only the other backups.
+    EXPECT_EQ(check.lines,
+              (std::vector<std::u16string>{
+                  u"T320", project.P(), u"T328 " + project.P(".rcv/0.m"),
+                  u"T327 " + project.P(".rcv/1.m") + u" 5",
+                  u"T330 " + project.P("notes/old-draft.vhpt.old"),
+                  u"T330 " + project.P("media/thumbs.OLD"), u"T330 " + project.P(".own/stale.old"),
+                  u"T333 " + project.P(".own/$gone$.k"), u"T331 " + project.P(".own/$media$3$.k"),
+                  u"T332 " + project.P(".own/$notes$4$.k"), u"T325"}));
+}
+
+TEST(RecoveryCheck, HeldLockFailsTheCheckAndIsLeftHeld) {
+    DamagedProject project;
+    CheckMessages messages;
+    storage::OwnerLock other;
+    ASSERT_TRUE(other.Take(project.P()));
+    RecordingSalvane check;
+    EXPECT_EQ(recovery::CheckRecovery(check, project.P()), CheckVerdict::WouldFail);
+    EXPECT_EQ(check.lines, (std::vector<std::u16string>{u"T320", project.P(), u"T257",
+                                                        project.P(".own"), u"T326"}));
+    EXPECT_TRUE(other.IsHeld());
+}
+
+// Whatever call fails, a check neither writes nor changes the project.
+TEST(RecoveryCheck, FaultSweepChangesNothing) {
+    DamagedProject project;
+    CheckMessages messages;
+    const TreeStamps before = StampTree(project.Temp().Path());
+    const std::int64_t calls = CountPlatformCalls([&] {
+        RecordingSalvane check;
+        recovery::CheckRecovery(check, project.P());
+    });
+    ASSERT_GT(calls, 0);
+    for (std::int64_t call = 1; call <= calls; ++call) {
+        FaultGuard guard;
+        platform::fault::FailNthCall(call, EIO);
+        RecordingSalvane check;
+        WritingCallLog log;
+        const CheckVerdict verdict = recovery::CheckRecovery(check, project.P());
+        EXPECT_TRUE(log.Writes().empty()) << "call " << call;
+        EXPECT_NE(verdict, CheckVerdict::NothingToDo) << "call " << call;
+        EXPECT_EQ(StampTree(project.Temp().Path()), before) << "call " << call;
+    }
+}
+
+}  // namespace
