@@ -71,20 +71,14 @@ CheckVerdict CheckConversion(VermutaRun& log, const std::u16string& path) {
 }
 
 void ProjectConversion::CheckInterruptedRun() {
-    const auto found = ReadConversionRecord(project_);
-    if (std::holds_alternative<std::monostate>(found)) {
+    const std::optional<InterruptedRun> interrupted = FindInterruptedRun();
+    if (!interrupted) {
         return;
     }
-    if (const RecordProblem* problem = std::get_if<RecordProblem>(&found)) {
-        RaiseErrorAt(line::kUnusableRecord, problem->message, &problem->path);
-    }
-    const ConversionRecord& record = std::get<ConversionRecord>(found);
-    const bool committed = record.stage == ConversionStage::Renaming &&
-                           GetPathKind(JoinPath(project_, kVersion5Marker)) == PathFile &&
-                           GetPathKind(marker_) == PathMissing;
-    log_.AppendLogMessage(committed ? msg::kCheckCompletesRun : msg::kCheckUndoesRun);
+    const ConversionRecord& record = interrupted->record;
+    log_.AppendLogMessage(interrupted->committed ? msg::kCheckCompletesRun : msg::kCheckUndoesRun);
     afterUndo_.freed.insert(ConversionRecordPath(project_, record.stage));
-    if (committed) {
+    if (interrupted->committed) {
         return;
     }
     // The undo moves every rename back and puts each backup in its table's place.

@@ -101,19 +101,29 @@ void ProjectConversion::TakeOwnerLock() {
     }
 }
 
-void ProjectConversion::FinishInterruptedRun() {
-    const auto found = ReadConversionRecord(project_);
+std::optional<ProjectConversion::InterruptedRun> ProjectConversion::FindInterruptedRun() const {
+    auto found = ReadConversionRecord(project_);
     if (std::holds_alternative<std::monostate>(found)) {
-        return;
+        return std::nullopt;
     }
     if (const RecordProblem* problem = std::get_if<RecordProblem>(&found)) {
         RaiseErrorAt(line::kUnusableRecord, problem->message, &problem->path);
     }
-    const ConversionRecord& record = std::get<ConversionRecord>(found);
+    InterruptedRun run{std::move(std::get<ConversionRecord>(found)), false};
     // The marker's rename is the commit: after it, the run is completed, before it, undone.
-    const bool committed = record.stage == ConversionStage::Renaming &&
-                           IsFile(JoinPath(project_, kVersion5Marker)) &&
-                           GetPathKind(marker_) == PathMissing;
+    run.committed = run.record.stage == ConversionStage::Renaming &&
+                    IsFile(JoinPath(project_, kVersion5Marker)) &&
+                    GetPathKind(marker_) == PathMissing;
+    return run;
+}
+
+void ProjectConversion::FinishInterruptedRun() {
+    const std::optional<InterruptedRun> interrupted = FindInterruptedRun();
+    if (!interrupted) {
+        return;
+    }
+    const ConversionRecord& record = interrupted->record;
+    const bool committed = interrupted->committed;
     const bool ended = committed ? Complete(record.files)
                                  : RollBack(record.files, RenamesFound(record.stage, record.files));
     if (!ended || !RemoveRecord(record.stage)) {

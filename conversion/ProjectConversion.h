@@ -74,6 +74,14 @@ class ProjectConversion {
     const StoreFiles& Files() const { return files_; }
 
   private:
+    // The record an interrupted run left, and whether that run had committed; raises when
+    // the record cannot be used.
+    struct InterruptedRun {
+        ConversionRecord record;
+        bool committed = false;
+    };
+    std::optional<InterruptedRun> FindInterruptedRun() const;
+
     // Which renames of phases B and C a run made, path by path: only those are taken back.
     struct Renames {
         std::vector<bool> tables;

@@ -88,9 +88,11 @@ std::optional<RepairFailure> CollectKeyNames(KeyFiles& keyNames, NameList& lefto
     return std::nullopt;
 }
 
-// Deletes the files of every key name that no index file has.
-std::optional<RepairFailure> RemoveOrphans(KeyFiles& keyNames, const KeySet& indexKeys,
-                                           const std::u16string& project) {
+// Takes every key name that no index file has out of keyNames, handing each of its files
+// to `remove`, which tells whether the file went.
+std::optional<RepairFailure> RemoveOrphans(
+    KeyFiles& keyNames, const KeySet& indexKeys, const std::u16string& project,
+    const std::function<bool(const std::u16string&)>& remove) {
     const std::u16string owner = OwnerFolderOf(project);
     for (auto it = keyNames.begin(); it != keyNames.end();) {
         if (indexKeys.contains(it->first)) {
@@ -99,7 +101,7 @@ std::optional<RepairFailure> RemoveOrphans(KeyFiles& keyNames, const KeySet& ind
         }
         for (const std::u16string& name : it->second) {
             const std::u16string path = JoinPath(owner, name);
-            if (!platform::DeleteFile(path)) {
+            if (!remove(path)) {
                 return CannotAccess(path);
             }
         }
@@ -264,17 +266,10 @@ std::optional<RepairFailure> CheckKeyFiles(const std::u16string& project, const 
             CollectKeyNames(keyNames, plan.deleted, project, list)) {
         return failure;
     }
-    const std::u16string owner = OwnerFolderOf(project);
-    for (auto it = keyNames.begin(); it != keyNames.end();) {
-        if (indexKeys.contains(it->first)) {
-            ++it;
-            continue;
-        }
-        for (const std::u16string& name : it->second) {
-            plan.deleted.push_back(JoinPath(owner, name));
-        }
-        it = keyNames.erase(it);
-    }
+    RemoveOrphans(keyNames, indexKeys, project, [&plan](const std::u16string& path) {
+        plan.deleted.push_back(path);
+        return true;
+    });
     for (const std::u16string& key : indexKeys) {
         const std::optional<std::u16string> existing = ExistingKeyFile(keyNames, project, key);
         const std::u16string path = existing.value_or(KeyFilePathOf(project, key));
@@ -326,7 +321,9 @@ std::optional<RepairFailure> RepairKeyFiles(const std::u16string& project) {
             return CannotAccess(leftover);
         }
     }
-    if (std::optional<RepairFailure> failure = RemoveOrphans(keyNames, indexKeys, project)) {
+    if (std::optional<RepairFailure> failure =
+            RemoveOrphans(keyNames, indexKeys, project,
+                          [](const std::u16string& path) { return platform::DeleteFile(path); })) {
         return failure;
     }
     for (const std::u16string& key : indexKeys) {

@@ -16,8 +16,8 @@
 #include "conversion_fixture.h"
 #include "platform/testing/fault.h"
 #include "storage/OwnerLock.h"
+#include "support/check_watch.h"
 #include "support/fault_guard.h"
-#include "support/platform_call_log.h"
 #include "support/temp_folder.h"
 #include "tools/fixtures/StoreBuilder.h"
 
@@ -25,29 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using storage::CheckVerdict;
-
-class CheckMessages : public ScopedTestMessages {
-  public:
-    CheckMessages()
-        : ScopedTestMessages({{250, u"T250"},
-                              {251, u"T251"},
-                              {253, u"T253"},
-                              {256, u"T256 %hs(%d)"},
-                              {257, u"T257"},
-                              {258, u"T258"},
-                              {259, u"T259"},
-                              {300, u"T300"},
-                              {305, u"T305 %s"},
-                              {306, u"T306"},
-                              {307, u"T307"},
-                              {320, u"T320"},
-                              {321, u"T321"},
-                              {322, u"T322"},
-                              {323, u"T323 %s %u"},
-                              {324, u"T324 %u %u %u %u"},
-                              {325, u"T325"},
-                              {326, u"T326"}}) {}
-};
 
 struct Project {
     TempFolder temp;
@@ -148,7 +125,7 @@ class ConversionCheckTest : public ::testing::TestWithParam<CheckCase> {
     ConversionCheckTest() { fixtures::MakeVersion4Project(project_.Path(), 40); }
 
     Project project_;
-    CheckMessages messages_;
+    ConversionMessages messages_;
     FaultGuard faults_;
 };
 
@@ -159,15 +136,10 @@ TEST_P(ConversionCheckTest, ChangesNothingAndForetellsTheRun) {
     }
     const TreeStamps before = StampTree(project_.temp.Path());
     RecordingRun check;
-    CheckVerdict verdict{};
-    std::vector<std::string> writes;
-    {
-        WritingCallLog log;
-        verdict = conversion::CheckConversion(check, project_.P());
-        writes = log.Writes();
-    }
-    EXPECT_EQ(verdict, c.verdict);
-    EXPECT_TRUE(writes.empty()) << writes.front();
+    const WatchedCheck watched =
+        WatchCheck([&] { return conversion::CheckConversion(check, project_.P()); });
+    EXPECT_EQ(watched.verdict, c.verdict);
+    EXPECT_TRUE(watched.writes.empty()) << watched.writes.front();
     EXPECT_EQ(StampTree(project_.temp.Path()), before);
     ASSERT_FALSE(check.lines.empty());
 
@@ -202,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConversionCheckTest, ::testing::ValuesIn(kCases)
 TEST(ConversionCheck, LogsEveryRecordTableAndThePlan) {
     Project project;
     fixtures::MakeVersion4Project(project.Path(), 40);
-    CheckMessages messages;
+    ConversionMessages messages;
     RecordingRun check;
     ASSERT_EQ(conversion::CheckConversion(check, project.P()), CheckVerdict::WorkToDo);
     // Of the 40, 26 and 13 records of the three tables, the empty ones (the CRC alone)
@@ -220,7 +192,7 @@ TEST(ConversionCheck, InterruptedRunIsNamedAndItsBackupChecked) {
     InterruptPatching(project);
     // The backup holds the table the undo puts back; its damage stops a run.
     SetByte(project.Path() / "4.vhod", 16 + 38, 9);
-    CheckMessages messages;
+    ConversionMessages messages;
     RecordingRun check;
     ASSERT_EQ(conversion::CheckConversion(check, project.P()), CheckVerdict::WouldFail);
     EXPECT_EQ(check.lines,
@@ -232,7 +204,7 @@ TEST(ConversionCheck, InterruptedRunIsNamedAndItsBackupChecked) {
 TEST(ConversionCheck, HeldLockFailsTheCheckAndIsLeftHeld) {
     Project project;
     fixtures::MakeVersion4Project(project.Path(), 10);
-    CheckMessages messages;
+    ConversionMessages messages;
     storage::OwnerLock other;
     ASSERT_TRUE(other.Take(project.P()));
     RecordingRun check;
@@ -245,7 +217,7 @@ TEST(ConversionCheck, HeldLockFailsTheCheckAndIsLeftHeld) {
 TEST(ConversionCheck, LetsItsLockGoSoThatARunCanTakeIt) {
     Project project;
     fixtures::MakeVersion4Project(project.Path(), 10);
-    CheckMessages messages;
+    ConversionMessages messages;
     RecordingRun check;
     ASSERT_EQ(conversion::CheckConversion(check, project.P()), CheckVerdict::WorkToDo);
     storage::OwnerLock lock;
@@ -257,23 +229,11 @@ TEST(ConversionCheck, LetsItsLockGoSoThatARunCanTakeIt) {
 TEST(ConversionCheck, FaultSweepChangesNothing) {
     Project project;
     fixtures::MakeVersion4Project(project.Path(), 12);
-    CheckMessages messages;
-    const TreeStamps before = StampTree(project.temp.Path());
-    const std::int64_t calls = CountPlatformCalls([&] {
+    ConversionMessages messages;
+    ExpectCheckChangesNothingUnderFaults(project.temp.Path(), [&] {
         RecordingRun check;
-        conversion::CheckConversion(check, project.P());
+        return conversion::CheckConversion(check, project.P());
     });
-    ASSERT_GT(calls, 0);
-    for (std::int64_t call = 1; call <= calls; ++call) {
-        FaultGuard guard;
-        platform::fault::FailNthCall(call, EIO);
-        RecordingRun check;
-        WritingCallLog log;
-        const CheckVerdict verdict = conversion::CheckConversion(check, project.P());
-        EXPECT_TRUE(log.Writes().empty()) << "call " << call;
-        EXPECT_NE(verdict, CheckVerdict::NothingToDo) << "call " << call;
-        EXPECT_EQ(StampTree(project.temp.Path()), before) << "call " << call;
-    }
 }
 
 }  // namespace

@@ -28,7 +28,14 @@ class ConversionMessages : public ScopedTestMessages {
                               {302, u"T302"},
                               {305, u"T305 %s"},
                               {306, u"T306"},
-                              {307, u"T307"}}) {}
+                              {307, u"T307"},
+                              {320, u"T320"},
+                              {321, u"T321"},
+                              {322, u"T322"},
+                              {323, u"T323 %s %u"},
+                              {324, u"T324 %u %u %u %u"},
+                              {325, u"T325"},
+                              {326, u"T326"}}) {}
 };
 
 class RecordingRun : public conversion::VermutaRun {

@@ -16,27 +16,15 @@
 #include "recovery_fixture.h"
 #include "storage/OwnerLock.h"
 #include "storage/XeException.h"
+#include "support/check_watch.h"
 #include "support/damaged_project.h"
 #include "support/fault_guard.h"
-#include "support/platform_call_log.h"
 #include "tools/fixtures/JournalBuilder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using storage::CheckVerdict;
-
-class CheckMessages : public ScopedTestMessages {
-  public:
-    CheckMessages()
-        : ScopedTestMessages({{250, u"T250"},         {251, u"T251"},    {253, u"T253"},
-                              {256, u"T256 %hs(%d)"}, {257, u"T257"},    {260, u"T260 %s"},
-                              {300, u"T300"},         {301, u"T301"},    {302, u"T302"},
-                              {320, u"T320"},         {325, u"T325"},    {326, u"T326"},
-                              {327, u"T327 %s %u"},   {328, u"T328 %s"}, {329, u"T329 %s"},
-                              {330, u"T330 %s"},      {331, u"T331 %s"}, {332, u"T332 %s"},
-                              {333, u"T333 %s"},      {334, u"T334"},    {335, u"T335 %s"}}) {}
-};
 
 void Recover(const DamagedProject& project) {
     RecordingSalvane run;
@@ -125,7 +113,7 @@ const CheckCase kCases[] = {
 class RecoveryCheckTest : public ::testing::TestWithParam<CheckCase> {
   protected:
     DamagedProject project_;
-    CheckMessages messages_;
+    RecoveryMessages messages_;
     FaultGuard faults_;
 };
 
@@ -137,15 +125,10 @@ TEST_P(RecoveryCheckTest, ChangesNothingAndForetellsTheRecovery) {
     const TreeStamps before = StampTree(project_.Temp().Path());
     const TreeSnapshot contents = SnapshotTree(project_.Temp().Path());
     RecordingSalvane check;
-    CheckVerdict verdict{};
-    std::vector<std::string> writes;
-    {
-        WritingCallLog log;
-        verdict = recovery::CheckRecovery(check, project_.P());
-        writes = log.Writes();
-    }
-    EXPECT_EQ(verdict, c.verdict);
-    EXPECT_TRUE(writes.empty()) << writes.front();
+    const WatchedCheck watched =
+        WatchCheck([&] { return recovery::CheckRecovery(check, project_.P()); });
+    EXPECT_EQ(watched.verdict, c.verdict);
+    EXPECT_TRUE(watched.writes.empty()) << watched.writes.front();
     EXPECT_EQ(StampTree(project_.Temp().Path()), before);
     ASSERT_GE(check.lines.size(), 2u);
 
@@ -187,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecoveryCheckTest, ::testing::ValuesIn(kCases),
 
 TEST(RecoveryCheck, ListsWhatARecoveryOfTheSampleWouldDo) {
     DamagedProject project;
-    CheckMessages messages;
+    RecoveryMessages messages;
     RecordingSalvane check;
     ASSERT_EQ(recovery::CheckRecovery(check, project.P()), CheckVerdict::WorkToDo);
     // The replay puts archive.old and notes/4.vhpt.old back in place, so the purge
@@ -204,7 +187,7 @@ TEST(RecoveryCheck, ListsWhatARecoveryOfTheSampleWouldDo) {
 
 TEST(RecoveryCheck, HeldLockFailsTheCheckAndIsLeftHeld) {
     DamagedProject project;
-    CheckMessages messages;
+    RecoveryMessages messages;
     storage::OwnerLock other;
     ASSERT_TRUE(other.Take(project.P()));
     RecordingSalvane check;
@@ -217,23 +200,11 @@ TEST(RecoveryCheck, HeldLockFailsTheCheckAndIsLeftHeld) {
 // Whatever call fails, a check neither writes nor changes the project.
 TEST(RecoveryCheck, FaultSweepChangesNothing) {
     DamagedProject project;
-    CheckMessages messages;
-    const TreeStamps before = StampTree(project.Temp().Path());
-    const std::int64_t calls = CountPlatformCalls([&] {
+    RecoveryMessages messages;
+    ExpectCheckChangesNothingUnderFaults(project.Temp().Path(), [&] {
         RecordingSalvane check;
-        recovery::CheckRecovery(check, project.P());
+        return recovery::CheckRecovery(check, project.P());
     });
-    ASSERT_GT(calls, 0);
-    for (std::int64_t call = 1; call <= calls; ++call) {
-        FaultGuard guard;
-        platform::fault::FailNthCall(call, EIO);
-        RecordingSalvane check;
-        WritingCallLog log;
-        const CheckVerdict verdict = recovery::CheckRecovery(check, project.P());
-        EXPECT_TRUE(log.Writes().empty()) << "call " << call;
-        EXPECT_NE(verdict, CheckVerdict::NothingToDo) << "call " << call;
-        EXPECT_EQ(StampTree(project.Temp().Path()), before) << "call " << call;
-    }
 }
 
 }  // namespace

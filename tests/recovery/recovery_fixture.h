@@ -23,7 +23,19 @@ class RecoveryMessages : public ScopedTestMessages {
                               {300, u"T300"},
                               {301, u"T301"},
                               {302, u"T302"},
-                              {303, u"T303 %s"}}) {}
+                              {303, u"T303 %s"},
+                              {320, u"T320"},
+                              {325, u"T325"},
+                              {326, u"T326"},
+                              {327, u"T327 %s %u"},
+                              {328, u"T328 %s"},
+                              {329, u"T329 %s"},
+                              {330, u"T330 %s"},
+                              {331, u"T331 %s"},
+                              {332, u"T332 %s"},
+                              {333, u"T333 %s"},
+                              {334, u"T334"},
+                              {335, u"T335 %s"}}) {}
 };
 
 class RecordingSalvane : public recovery::SalvaneRun {
