@@ -57,6 +57,17 @@ void InterruptPatching(const Project& project) {
     fixtures::WriteFile(project.Path() / "4.vhtb", fixtures::MakeBytes(100, 5));
 }
 
+// A run interrupted after its commit: every name given, the marker renamed, the record at
+// its renaming stage, and a backup left to delete.
+void InterruptAfterCommit(const Project& project) {
+    Convert(project);
+    conversion::StoreFiles files;
+    ASSERT_TRUE(conversion::CollectStoreFiles(project.P(), files).empty());
+    ASSERT_TRUE(conversion::WriteConversionRecord(project.P(), files));
+    fs::rename(project.Path() / ".own/Vermuta.patching", project.Path() / ".own/Vermuta.renaming");
+    fixtures::WriteFile(project.Path() / "4.vhod", {1});
+}
+
 void SetByte(const fs::path& path, std::size_t at, std::uint8_t value) {
     fixtures::Bytes bytes = fixtures::ReadFile(path);
     bytes.at(at) = value;
@@ -71,6 +82,7 @@ const CheckCase kCases[] = {
     {"SoundProject", nullptr, CheckVerdict::WorkToDo, nullptr},
     {"ConvertedProject", Convert, CheckVerdict::NothingToDo, nullptr},
     {"InterruptedWhilePatching", InterruptPatching, CheckVerdict::WorkToDo, nullptr},
+    {"InterruptedAfterCommit", InterruptAfterCommit, CheckVerdict::WorkToDo, nullptr},
     {"NoMarker", [](const Project& p) { fs::remove(p.Path() / "0.vhtb"); }, CheckVerdict::WouldFail,
      [](const Project& p) {
          return Report(conversion::line::kNoVersion4Marker, 253, {p.P("0.vhtb")});

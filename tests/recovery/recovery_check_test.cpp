@@ -13,7 +13,9 @@
 
 #include "platform/testing/fault.h"
 #include "recovery/RecoveryCheck.h"
+#include "recovery/ReplayProgress.h"
 #include "recovery_fixture.h"
+#include "storage/CRCFileTmpl.h"
 #include "storage/OwnerLock.h"
 #include "storage/XeException.h"
 #include "support/check_watch.h"
@@ -205,6 +207,55 @@ TEST(RecoveryCheck, FaultSweepChangesNothing) {
         RecordingSalvane check;
         return recovery::CheckRecovery(check, project.P());
     });
+}
+
+}  // namespace
+
+namespace {
+
+// Leaves a mark of a replay of `journal` that stopped with the records up to `end` to undo.
+void LeaveMark(const DamagedProject& project, const std::string& journal, std::uint64_t end) {
+    const fixtures::Bytes bytes = fixtures::ReadFile(project.Path() / ".rcv" / journal);
+    const std::size_t crcAt = bytes.size() - storage::kCRCTrailerSize;
+    const auto crc = static_cast<std::uint16_t>(bytes.at(crcAt) | bytes.at(crcAt + 1) << 8);
+    recovery::ReplayProgress progress;
+    ASSERT_TRUE(progress.Begin(project.P(), {ToU16(fs::path(journal)), bytes.size(), crc}, end,
+                               std::nullopt));
+}
+
+TEST(RecoveryCheck, ReplayThatWasInterruptedGoesOnFromItsMark) {
+    DamagedProject project;
+    RecoveryMessages messages;
+    fixtures::WriteFile(project.Path() / "a.vhpt", {1});
+    fixtures::WriteFile(project.Path() / "b.vhpt", {2});
+    const fixtures::JournalBuilder journal =
+        fixtures::JournalBuilder().FileCreated(u"\\a.vhpt").FileCreated(u"\\b.vhpt");
+    OnlyJournal(project, journal);
+    // b's record was undone (the file is gone); a's is still to undo.
+    fs::remove(project.Path() / "b.vhpt");
+    LeaveMark(
+        project, "7.m",
+        fixtures::MakeJournalRecord(fixtures::JournalRecordType::FileCreated, u"\\a.vhpt").size());
+    RecordingSalvane check;
+    ASSERT_EQ(recovery::CheckRecovery(check, project.P()), CheckVerdict::WorkToDo);
+    const std::u16string journalPath = project.P(".rcv/7.m");
+    EXPECT_NE(std::find(check.lines.begin(), check.lines.end(), u"T329 " + journalPath),
+              check.lines.end());
+    EXPECT_NE(std::find(check.lines.begin(), check.lines.end(), u"T327 " + journalPath + u" 1"),
+              check.lines.end());
+}
+
+TEST(RecoveryCheck, MarkWithoutItsJournalWouldBeRemoved) {
+    DamagedProject project;
+    RecoveryMessages messages;
+    OnlyJournal(project, fixtures::JournalBuilder().FileCreated(u"\\gone.vhpt"));
+    LeaveMark(project, "7.m", 10);
+    fs::remove(project.Path() / ".rcv" / "7.m");
+    RecordingSalvane check;
+    ASSERT_EQ(recovery::CheckRecovery(check, project.P()), CheckVerdict::WorkToDo);
+    EXPECT_NE(std::find(check.lines.begin(), check.lines.end(),
+                        u"T335 " + recovery::ReplayMarkPath(project.P())),
+              check.lines.end());
 }
 
 }  // namespace
