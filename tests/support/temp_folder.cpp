@@ -26,11 +26,12 @@ void MakeFoldersWritable(const fs::path& root) {
 
 }  // namespace
 
-TempFolder::TempFolder() {
+TempFolder::TempFolder() : TempFolder(fs::temp_directory_path()) {}
+
+TempFolder::TempFolder(const fs::path& base, std::string_view prefix) {
     std::random_device random;
-    const fs::path base = fs::temp_directory_path();
     for (;;) {
-        path_ = base / ("quorvel-test-" + std::to_string(random()));
+        path_ = base / (std::string(prefix) + std::to_string(random()));
         if (fs::create_directory(path_)) {
             break;
         }

@@ -8,7 +8,12 @@
 
 class TempFolder {
   public:
+    // A new folder in the system's temporary folder.
     TempFolder();
+    // A new folder in `base`, for callers that want it on a file system of their choice,
+    // with a name that begins with `prefix`.
+    explicit TempFolder(const std::filesystem::path& base,
+                        std::string_view prefix = "quorvel-test-");
     // Removes the whole tree, read-only entries included; links are removed, not followed.
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
