@@ -15,7 +15,8 @@ set(allowed_dialogs "session;chooser;conversion;recovery;shell;storage;platform"
 set(allowed_programs "dialogs;session;chooser;conversion;recovery;shell;storage;platform")
 set(allowed_launcher "platform")
 set(allowed_tools "dialogs;session;chooser;conversion;recovery;shell;storage;platform")
-set(allowed_fuzz "conversion;recovery;shell;storage;platform")
+# The fuzz seeds are made by the fixture builders of tools/.
+set(allowed_fuzz "tools;conversion;recovery;shell;storage;platform")
 set(layers platform storage shell conversion recovery session chooser dialogs programs launcher tools fuzz)
 # Folders of windows, the only ones that may include Qt.
 set(qt_layers chooser dialogs programs tools)

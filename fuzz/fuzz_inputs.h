@@ -1,0 +1,174 @@
+// How each target splits its input, shared with the seed generator so that a seed means
+// to its target what it was made to mean. Every field is cut to what the input holds:
+// any bytes are an input.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteSpan = std::span<const std::uint8_t>;
+
+// Takes fields off the front of an input.
+class InputReader {
+  public:
+    explicit InputReader(ByteSpan input) : rest_(input) {}
+
+    // A little-endian integer of `size` bytes; missing bytes count as 0.
+    std::uint64_t Integer(std::size_t size) {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < size && !rest_.empty(); ++i) {
+            value |= std::uint64_t{rest_.front()} << (8 * i);
+            rest_ = rest_.subspan(1);
+        }
+        return value;
+    }
+    ByteSpan Take(std::uint64_t count) {
+        const auto taken = static_cast<std::size_t>(std::min<std::uint64_t>(count, rest_.size()));
+        const ByteSpan bytes = rest_.first(taken);
+        rest_ = rest_.subspan(taken);
+        return bytes;
+    }
+    ByteSpan Rest() { return Take(rest_.size()); }
+    bool Empty() const { return rest_.empty(); }
+
+  private:
+    ByteSpan rest_;
+};
+
+inline void AppendInteger(Bytes& bytes, std::uint64_t value, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+// fuzz_journal: a form byte, then the bytes, in one of three forms. The journal file as
+// it stands, so that the frame check sees any bytes; a payload that the target frames with
+// its CRC and marker; or records, each laid out as in JournalRecordChoice, that the target
+// writes with their lengths right and frames, so that most inputs reach the record
+// operations.
+enum class JournalForm { File, Payload, Records };
+
+struct JournalInput {
+    JournalForm form = JournalForm::File;
+    ByteSpan bytes;
+};
+
+inline JournalInput DecodeJournalInput(ByteSpan input) {
+    InputReader reader(input);
+    JournalInput decoded;
+    decoded.form = static_cast<JournalForm>(reader.Integer(1) % 3);
+    decoded.bytes = reader.Rest();
+    return decoded;
+}
+
+inline Bytes EncodeJournalInput(JournalForm form, const Bytes& bytes) {
+    Bytes input{static_cast<std::uint8_t>(form)};
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    return input;
+}
+
+// Names for journal records in the scratch project of fuzz_journal: entries of the project,
+// the same reached through its links to the folder beside it, the journal folder's own,
+// and names that lead out of the project or cannot be given to the platform.
+inline constexpr const char16_t* kJournalNames[] = {
+    u"\\a.txt",
+    u"\\b.bin",
+    u"\\sub",
+    u"\\sub\\c.txt",
+    u"\\d",
+    u"\\d\\e",
+    u"\\new.txt",
+    u"\\a.txt.old",
+    u"\\0.vhpt",
+    u"\\link",
+    u"\\link\\a.txt",
+    u"\\link\\sub",
+    u"\\link\\b.bin",
+    u"\\sublink",
+    u"\\sublink\\c.txt",
+    u"\\filelink",
+    u"\\link\\sub\\c.txt",
+    u"\\.rcv",
+    u"\\.rcv\\1.m",
+    u"\\.rcv\\Salvane.replay",
+    u"\\..\\outside\\a.txt",
+    u"\\sub\\..\\..\\outside\\b.bin",
+    u"\\.\\a.txt",
+    u"\\",
+    u"",
+    u"/..\\outside",
+    u"\\a/../../outside\\sub",
+};
+inline constexpr std::size_t kJournalNameCount = std::size(kJournalNames);
+
+// One record of the records form: the type (1 byte); the name (1 byte: an index into
+// kJournalNames, or past it for a name of its own: a count n (1 byte) and n UTF-16LE
+// units); for type 5 the earlier length (2 bytes, signed), the offset (4 bytes) and the
+// count of saved bytes (1 byte) before them; for an unknown type, a count of data bytes
+// (1 byte) before them.
+struct JournalRecordChoice {
+    std::uint8_t type = 4;
+    std::uint8_t name = 0;
+    std::u16string ownName;  // when name is kJournalNameCount or more
+    std::int16_t earlierLength = 0;
+    std::uint32_t offset = 0;
+    Bytes data;  // the saved bytes of type 5, or the data of an unknown type
+};
+
+inline std::vector<JournalRecordChoice> DecodeJournalRecords(ByteSpan bytes) {
+    InputReader reader(bytes);
+    std::vector<JournalRecordChoice> records;
+    while (!reader.Empty()) {
+        JournalRecordChoice record;
+        record.type = static_cast<std::uint8_t>(reader.Integer(1) % 8);
+        record.name = static_cast<std::uint8_t>(reader.Integer(1));
+        if (record.name >= kJournalNameCount) {
+            for (std::uint64_t units = reader.Integer(1); units > 0 && !reader.Empty(); --units) {
+                record.ownName.push_back(static_cast<char16_t>(reader.Integer(2)));
+            }
+        }
+        if (record.type == 5) {
+            record.earlierLength = static_cast<std::int16_t>(reader.Integer(2));
+            record.offset = static_cast<std::uint32_t>(reader.Integer(4));
+        }
+        if (record.type == 5 || record.type == 0 || record.type > 5) {
+            const ByteSpan data = reader.Take(reader.Integer(1));
+            record.data.assign(data.begin(), data.end());
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+inline Bytes EncodeJournalRecords(const std::vector<JournalRecordChoice>& records) {
+    Bytes bytes;
+    for (const JournalRecordChoice& record : records) {
+        bytes.push_back(record.type);
+        bytes.push_back(record.name);
+        if (record.name >= kJournalNameCount) {
+            bytes.push_back(static_cast<std::uint8_t>(record.ownName.size()));
+            for (const char16_t unit : record.ownName) {
+                AppendInteger(bytes, unit, 2);
+            }
+        }
+        if (record.type == 5) {
+            AppendInteger(bytes, static_cast<std::uint16_t>(record.earlierLength), 2);
+            AppendInteger(bytes, record.offset, 4);
+        }
+        if (record.type == 5 || record.type == 0 || record.type > 5) {
+            bytes.push_back(static_cast<std::uint8_t>(record.data.size()));
+            bytes.insert(bytes.end(), record.data.begin(), record.data.end());
+        }
+    }
+    return bytes;
+}
+
+}  // namespace fuzz

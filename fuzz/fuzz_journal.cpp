@@ -1,0 +1,219 @@
+// A journal file as another program left it in P/.rcv: any bytes as they stand, any
+// payload framed by the target, or records written by the target with their lengths right
+// and framed, so that most inputs reach the record operations. The frame check, the journal's
+// check and the replay run as the recovery run has them, on a project whose links lead
+// to a folder beside it with entries of the same names; nothing outside the project may
+// change, a refused journal changes nothing at all, and a replay ends either without a
+// log line or with two and the file error. A replay that failed after its mark was made
+// is run again, as the next run would go on with it.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_inputs.h"
+#include "fuzz_support.h"
+#include "platform/files.h"
+#include "recovery/JournalCheck.h"
+#include "recovery/ReplayProgress.h"
+#include "recovery/SalvaneRun.h"
+#include "storage/CRCFileTmpl.h"
+#include "storage/MessageNumbers.h"
+#include "storage/UtilFile.h"
+#include "storage/XeException.h"
+#include "tools/fixtures/JournalBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using fuzz::Bytes;
+using fuzz::Require;
+using storage::CFileException;
+using storage::XeCRCFileTmpl32;
+
+// Entries of the same names inside the project and beside it, so that a name reached
+// through a link would find something to change.
+void WriteEntries(const fs::path& folder) {
+    WriteBytes(folder / "a.txt", "a");
+    WriteBytes(folder / "a.txt.old", "a old");
+    WriteBytes(folder / "b.bin", std::string(200, 'b'));
+    WriteBytes(folder / "sub" / "c.txt", "c");
+    WriteBytes(folder / "sub" / "c.txt.old", "c old");
+    WriteBytes(folder / "sub.old" / "o.txt", "o");
+    WriteBytes(folder / "d.old" / "x", "x");
+    fs::create_directories(folder / "d" / "e");
+}
+
+void WriteProject(const fs::path& project) {
+    WriteEntries(project);
+    WriteBytes(project / "0.vhpt", "marker");
+    fs::create_directories(project / ".rcv");
+    const fs::path outside = project.parent_path() / "outside";
+    fs::create_directory_symlink(outside, project / "link");
+    fs::create_directory_symlink("../outside/sub", project / "sublink");
+    fs::create_symlink(outside / "b.bin", project / "filelink");
+}
+
+const fuzz::ScratchArea& Area() {
+    static const fuzz::ScratchArea area("p.mdpj", WriteProject, WriteEntries);
+    return area;
+}
+
+class LoggingRun : public recovery::SalvaneRun {
+  public:
+    void AppendLogLine(const std::u16string& text) override { lines.push_back(text); }
+    std::vector<std::u16string> lines;
+};
+
+// The verdict of the frame check, worked out on the bytes in memory.
+int ExpectedVerdict(const Bytes& file) {
+    if (file.size() < storage::kCRCTrailerSize) {
+        return storage::CRCFileNotFramed;
+    }
+    const std::size_t payload = file.size() - storage::kCRCTrailerSize;
+    if (!std::equal(file.begin() + static_cast<std::ptrdiff_t>(payload) + 2, file.end(),
+                    storage::kCRCFileMarker)) {
+        return storage::CRCFileNotFramed;
+    }
+    const std::uint16_t stored = static_cast<std::uint16_t>(file[payload] | file[payload + 1] << 8);
+    return storage::ComputeCRC16(file.data(), payload) == stored ? storage::CRCFileIntact
+                                                                 : storage::CRCFileDamaged;
+}
+
+// The records of the records form, with their lengths right.
+Bytes RecordsPayload(fuzz::ByteSpan bytes) {
+    fixtures::JournalBuilder journal;
+    for (const fuzz::JournalRecordChoice& choice : fuzz::DecodeJournalRecords(bytes)) {
+        fixtures::RawRecord record;
+        record.type = choice.type;
+        record.name = choice.name < fuzz::kJournalNameCount ? fuzz::kJournalNames[choice.name]
+                                                            : choice.ownName;
+        if (choice.type == 5) {
+            fuzz::AppendInteger(record.data, static_cast<std::uint64_t>(choice.earlierLength), 8);
+            fuzz::AppendInteger(record.data, choice.offset, 8);
+        }
+        record.data.insert(record.data.end(), choice.data.begin(), choice.data.end());
+        journal.Raw(record);
+    }
+    return journal.Payload();
+}
+
+Bytes JournalFile(const fuzz::JournalInput& input) {
+    switch (input.form) {
+        case fuzz::JournalForm::Payload:
+            return fixtures::FrameJournal(Bytes(input.bytes.begin(), input.bytes.end()));
+        case fuzz::JournalForm::Records:
+            return fixtures::FrameJournal(RecordsPayload(input.bytes));
+        case fuzz::JournalForm::File:
+            break;
+    }
+    return Bytes(input.bytes.begin(), input.bytes.end());
+}
+
+// The replay of an open journal; the file error when it raises one.
+std::optional<CFileException> Replay(LoggingRun& run, XeCRCFileTmpl32& journal) {
+    try {
+        run.ReplayJournal(journal, Area().P());
+    } catch (const CFileException& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+// What every replay's end must look like, whatever its records.
+void RequireReplayEnding(const LoggingRun& run, const std::optional<CFileException>& error) {
+    if (error) {
+        Require(run.lines.size() == 2, "a failed replay logs its message and a path");
+        Require(error->GetCause() == CFileException::kEndOfFile,
+                "a failed replay raises the end-of-file error");
+    } else {
+        Require(run.lines.empty(), "a replay that succeeds logs nothing");
+    }
+}
+
+std::u16string Ascii(std::string_view text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+enum class Outcome { NotReplayed, Refused, Replayed, Failed };
+
+// Opens the journal as the run does and replays it when its frame is intact.
+Outcome RunJournal(const fs::path& path, const Bytes& file) {
+    XeCRCFileTmpl32 journal;
+    Require(journal.Open(ToU16(path), platform::kUpdateExclusive), "the journal opens");
+    const int verdict = storage::VerifyCRCFile(journal);
+    Require(verdict == ExpectedVerdict(file), "the frame check judges the trailer as it stands");
+    // The check reads any bytes without harm, framed or not.
+    const std::optional<recovery::JournalDamage> damage = recovery::CheckJournal(journal);
+    if (verdict != storage::CRCFileIntact) {
+        return Outcome::NotReplayed;
+    }
+    LoggingRun run;
+    const std::optional<CFileException> error = Replay(run, journal);
+    RequireReplayEnding(run, error);
+    if (damage) {
+        // Refused before anything of it is applied: the journal is named, nothing changed.
+        const unsigned message = damage->fault == recovery::JournalFault::Unreadable
+                                     ? storage::msg::kCannotAccess
+                                     : storage::msg::kDamaged;
+        Require(error && error->GetFileName() == ToU16(path), "a refused journal is named");
+        Require(run.lines[0] == Ascii("T" + std::to_string(message)),
+                "a refused journal logs the message of its fault");
+        journal.Close();  // held without sharing, it could not be read for the picture
+        TreeSnapshot expected = Area().TemplateTree();
+        expected[".rcv/1.m"] = {TreeEntry::Kind::File, fuzz::PicturedBytes(file), {}};
+        const TreeSnapshot found = fuzz::PictureTree(Area().Project());
+        if (found != expected) {
+            fuzz::Fail("a refused journal changed the project: " +
+                       fuzz::FirstDifference(expected, found));
+        }
+        return Outcome::Refused;
+    }
+    return error ? Outcome::Failed : Outcome::Replayed;
+}
+
+// The next run goes on with a replay that failed after its mark was made.
+void RunAgain(const fs::path& path) {
+    const std::u16string mark = recovery::ReplayMarkPath(Area().P());
+    if (storage::GetPathKind(mark) != storage::PathFile) {
+        return;
+    }
+    XeCRCFileTmpl32 journal;
+    // A record may have removed the journal or its folder.
+    if (!journal.Open(ToU16(path), platform::kUpdateExclusive) ||
+        storage::VerifyCRCFile(journal) != storage::CRCFileIntact) {
+        return;
+    }
+    LoggingRun run;
+    RequireReplayEnding(run, Replay(run, journal));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool textsInstalled = (fuzz::InstallRunTexts(), true);
+    (void)textsInstalled;
+    const fuzz::ScratchArea& area = Area();
+    const fuzz::JournalInput input = fuzz::DecodeJournalInput({data, size});
+    const Bytes file = JournalFile(input);
+    const fs::path path = area.Project() / ".rcv" / "1.m";
+    fuzz::WriteNewFile(path, file);
+
+    const Outcome outcome = RunJournal(path, file);
+    if (outcome == Outcome::NotReplayed) {
+        return 0;  // nothing but reads: the project stands as it was
+    }
+    if (outcome == Outcome::Failed) {
+        RunAgain(path);
+    }
+    area.RequireOutsideUnchanged();
+    // A refused journal was seen to leave the project as it was.
+    if (outcome != Outcome::Refused) {
+        area.ResetProject();
+    }
+    return 0;
+}

@@ -1,0 +1,106 @@
+// fuzz_seeds FOLDER: writes the seeds of the targets on files into FOLDER/<target>/, made
+// by the fixture builders and laid out as each target splits its input (fuzz_inputs.h).
+// The output depends on nothing but this program: run it again after a change of a
+// target's input and commit what changed.
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <string_view>
+
+#include "fuzz_inputs.h"
+#include "tools/fixtures/JournalBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using fixtures::Bytes;
+using fixtures::JournalBuilder;
+using fixtures::JournalFraming;
+using fixtures::RawRecord;
+
+Bytes Text(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// The index of a name in the records form's table.
+std::uint8_t NameAt(std::u16string_view name) {
+    for (std::size_t i = 0; i < fuzz::kJournalNameCount; ++i) {
+        if (name == fuzz::kJournalNames[i]) {
+            return static_cast<std::uint8_t>(i);
+        }
+    }
+    throw std::runtime_error("a seed names a record outside the records form's table");
+}
+
+fuzz::JournalRecordChoice Choice(std::uint8_t type, std::u16string_view name) {
+    fuzz::JournalRecordChoice record;
+    record.type = type;
+    record.name = NameAt(name);
+    return record;
+}
+
+// Records of every type on the entries of the target's scratch project, some of them
+// reached through its links to the folder beside it, in each of the input's forms.
+void WriteJournalSeeds(const fs::path& folder) {
+    using fuzz::JournalForm;
+    auto seed = [&](const char* name, JournalForm form, const Bytes& bytes) {
+        fixtures::WriteFile(folder / name, fuzz::EncodeJournalInput(form, bytes));
+    };
+    JournalBuilder everyType;
+    everyType.FolderCreated(u"\\d")
+        .FileCreated(u"\\sub\\new.txt")
+        .BytesChanged(u"\\b.bin", 150, 10, Text("saved bytes"))
+        .FolderReplaced(u"\\sub")
+        .FileReplaced(u"\\a.txt");
+    seed("every-type", JournalForm::Payload, everyType.Payload());
+    seed("every-type-file", JournalForm::File, everyType.File());
+    seed("wrong-crc", JournalForm::File, everyType.File(JournalFraming::WrongCRC));
+    seed("unframed", JournalForm::File, everyType.File(JournalFraming::None));
+    seed("empty", JournalForm::Payload, {});
+
+    JournalBuilder outside;
+    outside.FileCreated(u"\\a.txt").FileCreated(u"\\..\\outside\\a.txt");
+    seed("name-outside", JournalForm::Payload, outside.Payload());
+
+    JournalBuilder broken;
+    RawRecord record;
+    record.type = 4;
+    record.name = u"\\a.txt";
+    record.recordLength = 99;
+    broken.FileCreated(u"\\b.bin").Raw(record);
+    seed("broken-chain", JournalForm::Payload, broken.Payload());
+
+    fuzz::JournalRecordChoice changed = Choice(5, u"\\filelink");
+    changed.earlierLength = 20;
+    changed.data = Text("xx");
+    fuzz::JournalRecordChoice own = Choice(2, u"");
+    own.name = 255;
+    own.ownName = u"\\d\\e";
+    seed("records-through-links", JournalForm::Records,
+         fuzz::EncodeJournalRecords({Choice(4, u"\\link\\a.txt"), changed,
+                                     Choice(3, u"\\sublink\\c.txt"), Choice(1, u"\\link\\sub"),
+                                     own}));
+    fuzz::JournalRecordChoice unknown = Choice(6, u"\\a.txt");
+    unknown.data = Text("data");
+    seed("records-of-the-journal-folder", JournalForm::Records,
+         fuzz::EncodeJournalRecords({Choice(4, u"\\.rcv\\Salvane.replay"), unknown,
+                                     Choice(2, u"\\.rcv"), Choice(4, u"\\new.txt")}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: fuzz_seeds FOLDER\n";
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    try {
+        WriteJournalSeeds(folder / "fuzz_journal");
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
