@@ -171,4 +171,32 @@ inline Bytes EncodeJournalRecords(const std::vector<JournalRecordChoice>& record
     return bytes;
 }
 
+// fuzz_record_table: the patch's block size less 64 (2 bytes), the table's length
+// (4 bytes), the table, and the rest as its index.
+inline constexpr std::size_t kSmallestBlock = 64;
+
+struct RecordTableInput {
+    std::size_t blockSize = kSmallestBlock;
+    ByteSpan table;
+    ByteSpan index;
+};
+
+inline RecordTableInput DecodeRecordTableInput(ByteSpan input) {
+    InputReader reader(input);
+    RecordTableInput decoded;
+    decoded.blockSize = kSmallestBlock + static_cast<std::size_t>(reader.Integer(2));
+    decoded.table = reader.Take(reader.Integer(4));
+    decoded.index = reader.Rest();
+    return decoded;
+}
+
+inline Bytes EncodeRecordTableInput(std::size_t blockSize, const Bytes& table, const Bytes& index) {
+    Bytes input;
+    AppendInteger(input, blockSize - kSmallestBlock, 2);
+    AppendInteger(input, table.size(), 4);
+    input.insert(input.end(), table.begin(), table.end());
+    input.insert(input.end(), index.begin(), index.end());
+    return input;
+}
+
 }  // namespace fuzz

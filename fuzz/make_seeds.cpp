@@ -9,6 +9,7 @@
 
 #include "fuzz_inputs.h"
 #include "tools/fixtures/JournalBuilder.h"
+#include "tools/fixtures/StoreBuilder.h"
 
 namespace {
 
@@ -88,6 +89,35 @@ void WriteJournalSeeds(const fs::path& folder) {
                                      Choice(2, u"\\.rcv"), Choice(4, u"\\new.txt")}));
 }
 
+void WriteRecordTableSeeds(const fs::path& folder) {
+    auto seed = [&](const char* name, std::size_t blockSize, const fixtures::TableImage& image) {
+        fixtures::WriteFile(folder / name,
+                            fuzz::EncodeRecordTableInput(blockSize, image.table, image.index));
+    };
+    seed("three-records", 64, fixtures::MakeRecordTable({2, 62, 70}, 16, 4, 7));
+
+    // Records longer than the window, and bytes after the last record.
+    fixtures::TableImage longer = fixtures::MakeRecordTable({39, 300, 2, 150}, 5, 4, 11);
+    const Bytes tail = fixtures::MakeBytes(40, 12);
+    longer.table.insert(longer.table.end(), tail.begin(), tail.end());
+    seed("longer-than-window", 100, longer);
+
+    fixtures::TableImage mixed = fixtures::MakeRecordTable({45, 2, 60, 39}, 0, 4, 21);
+    fixtures::SetRecordVersion(mixed, 2, 5);
+    seed("some-at-version-5", 1024, mixed);
+
+    fixtures::TableImage badVersion = fixtures::MakeRecordTable({50, 50}, 8, 4, 31);
+    fixtures::SetRecordVersion(badVersion, 1, 3);
+    seed("bad-version", 64, badVersion);
+
+    fixtures::TableImage pastEnd = fixtures::MakeRecordTable({40, 40}, 0, 4, 41);
+    pastEnd.index = fixtures::MakeIndex(0, {40, 80, 200});
+    seed("index-past-table", 64, pastEnd);
+
+    fixtures::TableImage noEntries = fixtures::MakeRecordTable({}, 30, 4, 51);
+    seed("no-records", 64, noEntries);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +128,7 @@ int main(int argc, char** argv) {
     const fs::path folder = argv[1];
     try {
         WriteJournalSeeds(folder / "fuzz_journal");
+        WriteRecordTableSeeds(folder / "fuzz_record_table");
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
         return 1;
