@@ -199,4 +199,29 @@ inline Bytes EncodeRecordTableInput(std::size_t blockSize, const Bytes& table, c
     return input;
 }
 
+// fuzz_key_files: the layout of the project (1 byte, see fuzz_key_files.cpp), the key
+// file's length (1 byte), the key file, and the rest as the index file.
+struct KeyFilesInput {
+    std::uint8_t layout = 0;
+    ByteSpan keyFile;
+    ByteSpan indexFile;
+};
+
+inline KeyFilesInput DecodeKeyFilesInput(ByteSpan input) {
+    InputReader reader(input);
+    KeyFilesInput decoded;
+    decoded.layout = static_cast<std::uint8_t>(reader.Integer(1));
+    decoded.keyFile = reader.Take(reader.Integer(1));
+    decoded.indexFile = reader.Rest();
+    return decoded;
+}
+
+inline Bytes EncodeKeyFilesInput(std::uint8_t layout, const Bytes& keyFile,
+                                 const Bytes& indexFile) {
+    Bytes input{layout, static_cast<std::uint8_t>(keyFile.size())};
+    input.insert(input.end(), keyFile.begin(), keyFile.end());
+    input.insert(input.end(), indexFile.begin(), indexFile.end());
+    return input;
+}
+
 }  // namespace fuzz

@@ -118,6 +118,27 @@ void WriteRecordTableSeeds(const fs::path& folder) {
     seed("no-records", 64, noEntries);
 }
 
+void WriteKeyFilesSeeds(const fs::path& folder) {
+    auto seed = [&](const char* name, std::uint8_t layout, const Bytes& keyFile,
+                    const Bytes& index) {
+        fixtures::WriteFile(folder / name, fuzz::EncodeKeyFilesInput(layout, keyFile, index));
+    };
+    // Layout: index file (bits 0-2), key file present (8), ".K" (16), orphan (32),
+    // leftover new key file (64), a sound pair beside (128); see fuzz_key_files.cpp.
+    seed("intact-key-file", 8, fixtures::MakeBytes(24, 1), fixtures::MakeIndex(0, {60}, 7));
+    seed("short-key-file", 8 | 64, fixtures::MakeBytes(23, 2),
+         fixtures::MakeIndex(0, {60, 90}, 41));
+    seed("missing-key-file", 2 | 128, {}, fixtures::MakeIndex(0, {}));
+    seed("way-back-through-link", 3 | 8, fixtures::MakeBytes(5, 3), fixtures::MakeIndex(0, {9}));
+    seed("upper-case-suffix", 1 | 8 | 16, fixtures::MakeBytes(30, 4),
+         fixtures::MakeIndex(0, {9}, 0xFFFFFFFE));
+    seed("hidden-folder", 5 | 8 | 32 | 64 | 128, fixtures::MakeBytes(24, 5),
+         fixtures::MakeIndex(0, {9}));
+    seed("damaged-index", 6 | 128, fixtures::MakeBytes(40, 6), fixtures::MakeBytes(20, 7));
+    seed("longer-key-file", 7 | 8 | 32, fixtures::MakeBytes(40, 8),
+         fixtures::MakeIndex(0, {9, 19, 29}, 100));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +150,7 @@ int main(int argc, char** argv) {
     try {
         WriteJournalSeeds(folder / "fuzz_journal");
         WriteRecordTableSeeds(folder / "fuzz_record_table");
+        WriteKeyFilesSeeds(folder / "fuzz_key_files");
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
         return 1;
