@@ -224,4 +224,26 @@ inline Bytes EncodeKeyFilesInput(std::uint8_t layout, const Bytes& keyFile,
     return input;
 }
 
+// fuzz_settings_file: a form byte, then the bytes. An even form makes them the settings
+// file's text; an odd one makes them the choices of a writer of well-formed files, whose
+// values must read back as written.
+struct SettingsInput {
+    bool written = false;
+    ByteSpan bytes;
+};
+
+inline SettingsInput DecodeSettingsInput(ByteSpan input) {
+    InputReader reader(input);
+    SettingsInput decoded;
+    decoded.written = (reader.Integer(1) & 1) != 0;
+    decoded.bytes = reader.Rest();
+    return decoded;
+}
+
+inline Bytes EncodeSettingsInput(bool written, const Bytes& bytes) {
+    Bytes input{static_cast<std::uint8_t>(written ? 1 : 0)};
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    return input;
+}
+
 }  // namespace fuzz

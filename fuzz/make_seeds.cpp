@@ -139,6 +139,28 @@ void WriteKeyFilesSeeds(const fs::path& folder) {
          fixtures::MakeIndex(0, {9, 19, 29}, 100));
 }
 
+void WriteSettingsSeeds(const fs::path& folder) {
+    auto seed = [&](const char* name, bool written, const Bytes& bytes) {
+        fixtures::WriteFile(folder / name, fuzz::EncodeSettingsInput(written, bytes));
+    };
+    seed("language-hex", false,
+         Text("Windows Registry Editor Version 5.00\n\n"
+              "[Software\\Varnholt Project\\Quorvel]\n\"LangId\"=hex:11,04\n"));
+    seed("language-dword-crlf", false,
+         Text("\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
+              "[software\\varnholt project\\quorvel]\r\n\"langid\"=dword:00000407\r\n"));
+    seed("wine", false,
+         Text("[CLSID\\{3D9E5C21-7A4B-4F08-B6D2-91C4E07A5F3B}]\n"
+              "\"WineVersion\"=\"8.0 \\\"stable\\\"\"\n@=\"\"\n"));
+    seed("continued-list", false,
+         Text("; settings\n[Software]\n\"Big\"=hex(3):01,02,\\\n  03,04\n"
+              "[Software\\Varnholt Project\\Quorvel]\n\"LangId\"=hex:9\n"
+              "[SOFTWARE\\Varnholt Project\\Quorvel]\n\"LANGID\"=hex:\n"));
+    seed("malformed", false, Text("[Software\\Varnholt Project\\Quorvel]\n\"LangId=hex:11,04\n"));
+    seed("written-a", true, fixtures::MakeBytes(96, 61));
+    seed("written-b", true, fixtures::MakeBytes(256, 62));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,6 +173,7 @@ int main(int argc, char** argv) {
         WriteJournalSeeds(folder / "fuzz_journal");
         WriteRecordTableSeeds(folder / "fuzz_record_table");
         WriteKeyFilesSeeds(folder / "fuzz_key_files");
+        WriteSettingsSeeds(folder / "fuzz_settings_file");
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
         return 1;
