@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,28 +50,57 @@ inline void AppendInteger(Bytes& bytes, std::uint64_t value, std::size_t size) {
     }
 }
 
-// fuzz_journal: a form byte, then the bytes, in one of three forms. The journal file as
-// it stands, so that the frame check sees any bytes; a payload that the target frames with
-// its CRC and marker; or records, each laid out as in JournalRecordChoice, that the target
-// writes with their lengths right and frames, so that most inputs reach the record
-// operations.
+// fuzz_journal: a form byte, an interrupted replay's mark when the form byte's top bit is
+// set, then the bytes, in one of three forms (the rest of the form byte modulo 3). The
+// journal file as it stands, so that the frame check sees any bytes; a payload that the
+// target frames with its CRC and marker; or records, each laid out as in
+// JournalRecordChoice, that the target writes with their lengths right and frames, so that
+// most inputs reach the record operations.
 enum class JournalForm { File, Payload, Records };
+
+// The mark an interrupted replay left for the journal: where the records still to undo
+// end (4 bytes), and flags (1 byte): whether the last record may be undone already (1),
+// and whether it names a journal of another size, so that it is not this one's (2).
+struct JournalMarkChoice {
+    std::uint32_t end = 0;
+    bool lastMayBeUndone = false;
+    bool otherJournal = false;
+};
 
 struct JournalInput {
     JournalForm form = JournalForm::File;
+    std::optional<JournalMarkChoice> mark;
     ByteSpan bytes;
 };
+
+inline constexpr std::uint8_t kJournalMarkFlag = 0x80;
 
 inline JournalInput DecodeJournalInput(ByteSpan input) {
     InputReader reader(input);
     JournalInput decoded;
-    decoded.form = static_cast<JournalForm>(reader.Integer(1) % 3);
+    const auto form = static_cast<std::uint8_t>(reader.Integer(1));
+    decoded.form = static_cast<JournalForm>((form & ~kJournalMarkFlag) % 3);
+    if (form & kJournalMarkFlag) {
+        JournalMarkChoice mark;
+        mark.end = static_cast<std::uint32_t>(reader.Integer(4));
+        const auto flags = reader.Integer(1);
+        mark.lastMayBeUndone = (flags & 1) != 0;
+        mark.otherJournal = (flags & 2) != 0;
+        decoded.mark = mark;
+    }
     decoded.bytes = reader.Rest();
     return decoded;
 }
 
-inline Bytes EncodeJournalInput(JournalForm form, const Bytes& bytes) {
-    Bytes input{static_cast<std::uint8_t>(form)};
+inline Bytes EncodeJournalInput(JournalForm form, const Bytes& bytes,
+                                const std::optional<JournalMarkChoice>& mark = std::nullopt) {
+    Bytes input{
+        static_cast<std::uint8_t>(static_cast<std::uint8_t>(form) | (mark ? kJournalMarkFlag : 0))};
+    if (mark) {
+        AppendInteger(input, mark->end, 4);
+        input.push_back(static_cast<std::uint8_t>((mark->lastMayBeUndone ? 1 : 0) |
+                                                  (mark->otherJournal ? 2 : 0)));
+    }
     input.insert(input.end(), bytes.begin(), bytes.end());
     return input;
 }

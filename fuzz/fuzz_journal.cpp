@@ -4,8 +4,9 @@
 // check and the replay run as the recovery run has them, on a project whose links lead
 // to a folder beside it with entries of the same names; nothing outside the project may
 // change, a refused journal changes nothing at all, and a replay ends either without a
-// log line or with two and the file error. A replay that failed after its mark was made
-// is run again, as the next run would go on with it.
+// log line or with two and the file error. The input may also leave the mark of an
+// interrupted replay of the journal, with any end, for the replay to go on from; and a
+// replay that failed after its mark was made is run again, as the next run would.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -142,7 +143,7 @@ std::u16string Ascii(std::string_view text) {
 enum class Outcome { NotReplayed, Refused, Replayed, Failed };
 
 // Opens the journal as the run does and replays it when its frame is intact.
-Outcome RunJournal(const fs::path& path, const Bytes& file) {
+Outcome RunJournal(const fs::path& path, const Bytes& file, const TreeSnapshot& expected) {
     XeCRCFileTmpl32 journal;
     Require(journal.Open(ToU16(path), platform::kUpdateExclusive), "the journal opens");
     const int verdict = storage::VerifyCRCFile(journal);
@@ -164,8 +165,6 @@ Outcome RunJournal(const fs::path& path, const Bytes& file) {
         Require(run.lines[0] == Ascii("T" + std::to_string(message)),
                 "a refused journal logs the message of its fault");
         journal.Close();  // held without sharing, it could not be read for the picture
-        TreeSnapshot expected = Area().TemplateTree();
-        expected[".rcv/1.m"] = {TreeEntry::Kind::File, fuzz::PicturedBytes(file), {}};
         const TreeSnapshot found = fuzz::PictureTree(Area().Project());
         if (found != expected) {
             fuzz::Fail("a refused journal changed the project: " +
@@ -174,6 +173,31 @@ Outcome RunJournal(const fs::path& path, const Bytes& file) {
         return Outcome::Refused;
     }
     return error ? Outcome::Failed : Outcome::Replayed;
+}
+
+// The project as the replay finds it: the template, the journal and the mark.
+TreeSnapshot BeforeReplay(const Bytes& file) {
+    TreeSnapshot tree = Area().TemplateTree();
+    tree[".rcv/1.m"] = {TreeEntry::Kind::File, fuzz::PicturedBytes(file), {}};
+    const fs::path mark = Area().Project() / ".rcv" / "Salvane.replay";
+    if (storage::GetPathKind(ToU16(mark)) != storage::PathMissing) {
+        tree[".rcv/Salvane.replay"] = fuzz::PictureTree(mark.parent_path()).at("Salvane.replay");
+    }
+    return tree;
+}
+
+// Leaves the mark of an interrupted replay of the journal, as the replay itself writes it.
+void LeaveMark(const fuzz::JournalMarkChoice& choice, const Bytes& file) {
+    recovery::JournalIdentity journal{u"1.m", file.size() + (choice.otherJournal ? 1 : 0), 0};
+    if (file.size() >= storage::kCRCTrailerSize) {
+        const std::size_t at = file.size() - storage::kCRCTrailerSize;
+        journal.storedCRC = static_cast<std::uint16_t>(file[at] | file[at + 1] << 8);
+    }
+    recovery::ReplayProgress progress;
+    Require(progress.Begin(Area().P(), journal, choice.end, std::nullopt), "a mark can be left");
+    if (!choice.lastMayBeUndone) {
+        progress.Stop(false, false);
+    }
 }
 
 // The next run goes on with a replay that failed after its mark was made.
@@ -202,17 +226,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes file = JournalFile(input);
     const fs::path path = area.Project() / ".rcv" / "1.m";
     fuzz::WriteNewFile(path, file);
-
-    const Outcome outcome = RunJournal(path, file);
-    if (outcome == Outcome::NotReplayed) {
-        return 0;  // nothing but reads: the project stands as it was
+    if (input.mark) {
+        LeaveMark(*input.mark, file);
     }
+
+    const Outcome outcome = RunJournal(path, file, BeforeReplay(file));
     if (outcome == Outcome::Failed) {
         RunAgain(path);
     }
-    area.RequireOutsideUnchanged();
-    // A refused journal was seen to leave the project as it was.
-    if (outcome != Outcome::Refused) {
+    if (outcome != Outcome::NotReplayed) {
+        area.RequireOutsideUnchanged();
+    }
+    // Without a replay, or refused, the project was left as it was, but for a mark.
+    if (input.mark || outcome == Outcome::Replayed || outcome == Outcome::Failed) {
         area.ResetProject();
     }
     return 0;

@@ -72,6 +72,29 @@ void WriteJournalSeeds(const fs::path& folder) {
     broken.FileCreated(u"\\b.bin").Raw(record);
     seed("broken-chain", JournalForm::Payload, broken.Payload());
 
+    // The mark of a replay interrupted after the newest two records were undone.
+    JournalBuilder older;
+    older.FolderCreated(u"\\d")
+        .FileCreated(u"\\sub\\new.txt")
+        .BytesChanged(u"\\b.bin", 150, 10, Text("saved bytes"));
+    fuzz::JournalMarkChoice boundary;
+    boundary.end = static_cast<std::uint32_t>(older.Payload().size());
+    boundary.lastMayBeUndone = true;
+    fixtures::WriteFile(
+        folder / "mark-at-a-record",
+        fuzz::EncodeJournalInput(JournalForm::Payload, everyType.Payload(), boundary));
+
+    // A mark whose end lies inside a record, where the saved bytes of a type-5 record hold
+    // what reads as a record of a name outside the project.
+    const Bytes hidden = fixtures::MakeJournalRecord(fixtures::JournalRecordType::FileCreated,
+                                                     u"\\..\\outside\\a.txt");
+    JournalBuilder carrier;
+    carrier.BytesChanged(u"\\b.bin", 200, 0, hidden);
+    fuzz::JournalMarkChoice inside;
+    inside.end = static_cast<std::uint32_t>(carrier.Payload().size() - 8);
+    fixtures::WriteFile(folder / "regression-mark-inside-a-record",
+                        fuzz::EncodeJournalInput(JournalForm::Payload, carrier.Payload(), inside));
+
     fuzz::JournalRecordChoice changed = Choice(5, u"\\filelink");
     changed.earlierLength = 20;
     changed.data = Text("xx");

@@ -114,6 +114,21 @@ std::optional<std::u16string> UndoRecord(SalvaneRun& run, XeCRCFileTmpl32& journ
     return GetPathFolder(x, true);
 }
 
+// Whether `end` is where a record of the checked chain ends, or 0 where the chain stops;
+// the fault of a record that cannot be read on the way.
+std::variant<bool, JournalFault> EndsARecord(JournalReader& reader, std::uint64_t payloadEnd,
+                                             std::uint64_t end) {
+    std::uint64_t at = payloadEnd;
+    while (at > end) {
+        const auto read = reader.RecordEndingAt(at);
+        if (const JournalFault* fault = std::get_if<JournalFault>(&read)) {
+            return *fault;
+        }
+        at = std::get<JournalRecord>(read).start;
+    }
+    return at == end;
+}
+
 // Where the replay of this journal starts, with a new mark when it starts at the end.
 ReplayStart StartReplay(SalvaneRun& run, XeCRCFileTmpl32& journal, JournalReader& reader,
                         const std::u16string& project, std::uint64_t payloadEnd,
@@ -165,6 +180,9 @@ bool WasUndone(RecordType type, const std::u16string& x,
            kindOf(x + kBackupSuffix) == PathMissing && kindOf(x) == kind;
 }
 
+// A mark of this journal whose end is not where one of its records ends is damaged: going
+// on from there would read records that the journal's check never saw, and undo what
+// their names say, inside the project or not.
 ReplayStart FindReplayStart(SalvaneRun& run, XeFileBase& journal, JournalReader& reader,
                             const std::u16string& project, std::uint64_t payloadEnd) {
     const std::optional<std::uint16_t> storedCRC = reader.StoredCRC(payloadEnd);
@@ -184,6 +202,14 @@ ReplayStart FindReplayStart(SalvaneRun& run, XeFileBase& journal, JournalReader&
         mark != nullptr && mark->journal == start.identity && mark->end <= payloadEnd;
     start.end = resumed ? mark->end : payloadEnd;
     if (resumed) {
+        const auto ends = EndsARecord(reader, payloadEnd, mark->end);
+        if (const JournalFault* fault = std::get_if<JournalFault>(&ends)) {
+            FailJournal(run, MessageFor(*fault), journal);
+        }
+        if (!std::get<bool>(ends)) {
+            const std::u16string path = ReplayMarkPath(project);
+            FailReplay(run, msg::kDamaged, path, path);
+        }
         start.mark = *mark;
         start.mayBeUndone = mark->lastMayBeUndone;
     }

@@ -35,7 +35,8 @@ bool WasUndone(RecordType type, const std::u16string& x,
                const std::function<storage::PathKind(const std::u16string&)>& kindOf);
 
 // Where a replay of the journal starts: at the end of its payload, or at the mark of an
-// interrupted replay of the same journal. Fails as the replay does on an unusable mark.
+// interrupted replay of the same journal. Fails as the replay does on an unusable mark:
+// one that cannot be read or decoded, or one whose end is not where a record ends.
 struct ReplayStart {
     JournalIdentity identity;
     std::uint64_t end = 0;

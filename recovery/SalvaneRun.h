@@ -13,7 +13,8 @@
 //   record changed is flushed. The next replay of that journal starts where the mark
 //   points, so no record is undone twice; the record at the mark may have been undone
 //   just before the interruption, and a type-1 or type-3 record whose backup is back in
-//   its place then counts as undone.
+//   its place then counts as undone. A mark of the journal that points where none of its
+//   records ends is damaged (message 250 and the mark's path), and nothing is undone.
 // - A journal is deleted only when all its records are undone; its folder is flushed
 //   before its mark goes, and the journal under way comes first in the next run.
 // - The backup purge and the key-file repair can simply run again. A key file is

@@ -86,6 +86,27 @@ const CheckCase kCases[] = {
      [](const DamagedProject& p) {
          return std::vector<std::u16string>{u"T253", p.P("notes/twice.vhpt.old")};
      }},
+    // A mark of the journal whose end lies inside a record, where the bytes saved for a
+    // type-5 record read as a record that removes a file beside the project.
+    {"MarkInsideARecord",
+     [](const DamagedProject& p) {
+         fixtures::WriteFile(p.Path().parent_path() / "outside" / "a.txt", {1});
+         const fixtures::Bytes hidden = fixtures::MakeJournalRecord(
+             fixtures::JournalRecordType::FileCreated, u"\\..\\outside\\a.txt");
+         fixtures::JournalBuilder journal;
+         journal.BytesChanged(u"\\notes\\changed.vhpt", 0, 0, hidden);
+         OnlyJournal(p, journal);
+         const fixtures::Bytes file = journal.File();
+         const std::size_t crcAt = file.size() - storage::kCRCTrailerSize;
+         const recovery::JournalIdentity identity{
+             u"7.m", file.size(), static_cast<std::uint16_t>(file[crcAt] | file[crcAt + 1] << 8)};
+         recovery::ReplayProgress progress;
+         ASSERT_TRUE(progress.Begin(p.P(), identity, journal.Payload().size() - 8, std::nullopt));
+     },
+     CheckVerdict::WouldFail,
+     [](const DamagedProject& p) {
+         return std::vector<std::u16string>{u"T250", p.P(".rcv/Salvane.replay")};
+     }},
     // A folder made and a file made in it: undone newest first, both go.
     {"FileInACreatedFolder",
      [](const DamagedProject& p) {
