@@ -1,11 +1,11 @@
 // The key-file repair on a scratch project whose index file and key file hold any bytes,
 // in one of several layouts: an index file whose key leads back elsewhere (through a link
-// out of the project, into a folder that is not there, or to another suffix case), one
-// in a folder the repair skips, orphans and new key files left by an interrupted repair,
-// and a sound pair beside them. The outcome is worked out beside it: either the failure
-// with its message and index file, or every key file of the right name, a written one
-// holding a fresh key and the next number of its index file. The repair changes nothing
-// but the owner folder, and nothing outside the project.
+// out of the project, up out of it, into a folder that is not there, or to another suffix
+// case), one in a folder the repair skips, orphans and new key files left by an
+// interrupted repair, and a sound pair beside them. The outcome is worked out beside it:
+// either the failure with its message and index file, or every key file of the right
+// name, a written one holding a fresh key and the next number of its index file. The
+// repair changes nothing but the owner folder, and nothing outside the project.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -47,7 +47,7 @@ constexpr IndexLayout kIndexLayouts[8] = {
     {"sub/x$y.vhpi", "$sub$x$y$", "sub/x/y.vhpi"},
     {".hidden/1.vhpi", "", ""},
     {"sub/.vhpi", "$sub$$", "sub/.vhpi"},
-    {"x.vhpi.vhpi", "$x.vhpi$", "x.vhpi.vhpi"},
+    {"..$outside$b.vhpi", "$..$outside$b$", "../outside/b.vhpi"},
 };
 
 // The other bits of the layout.

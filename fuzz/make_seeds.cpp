@@ -158,8 +158,10 @@ void WriteKeyFilesSeeds(const fs::path& folder) {
     seed("hidden-folder", 5 | 8 | 32 | 64 | 128, fixtures::MakeBytes(24, 5),
          fixtures::MakeIndex(0, {9}));
     seed("damaged-index", 6 | 128, fixtures::MakeBytes(40, 6), fixtures::MakeBytes(20, 7));
-    seed("longer-key-file", 7 | 8 | 32, fixtures::MakeBytes(40, 8),
+    seed("longer-key-file", 0 | 8 | 32, fixtures::MakeBytes(40, 8),
          fixtures::MakeIndex(0, {9, 19, 29}, 100));
+    seed("regression-way-back-up-out-of-the-project", 7 | 8, fixtures::MakeBytes(3, 9),
+         fixtures::MakeIndex(0, {9}));
 }
 
 void WriteSettingsSeeds(const fs::path& folder) {

@@ -4,6 +4,7 @@
 #include "recovery/KeyFileRepair.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -129,19 +130,26 @@ std::optional<std::u16string> ExistingKeyFile(const KeyFiles& keyNames,
     return JoinPath(owner, found->second.front());
 }
 
-// Whether every folder between P and indexPath is a folder of its own and not a
-// symbolic link: a key such as $a$b$x$ from the folder "a$b" leads back through P/a,
-// which may be a link out of the project.
-bool StaysInsideProject(const std::u16string& project, const std::u16string& indexPath) {
-    for (std::size_t cut = indexPath.find(kNativeSeparator, project.size() + 1);
-         cut != std::u16string::npos; cut = indexPath.find(kNativeSeparator, cut + 1)) {
-        const std::optional<platform::EntryInfo> entry =
-            platform::GetEntryInfo(indexPath.substr(0, cut));
-        if (!entry || !entry->isFolder) {
+// Whether every folder between P and indexPath is a folder of its own and not "..":
+// a key such as $a$b$x$ from the folder "a$b" leads back through P/a, which may be a
+// link out of the project, and $..$x$ from the file "..$x.vhpi" leads up out of it.
+// `isFolder` tells a real folder, a symbolic link being none: the disk's or a view's.
+bool StaysInsideProject(const std::u16string& project, const std::u16string& indexPath,
+                        const std::function<bool(const std::u16string&)>& isFolder) {
+    std::size_t name = project.size() + 1;
+    for (std::size_t cut = indexPath.find(kNativeSeparator, name); cut != std::u16string::npos;
+         name = cut + 1, cut = indexPath.find(kNativeSeparator, name)) {
+        if (indexPath.compare(name, cut - name, u"..") == 0 ||
+            !isFolder(indexPath.substr(0, cut))) {
             return false;
         }
     }
     return true;
+}
+
+bool IsFolderOnDisk(const std::u16string& path) {
+    const std::optional<platform::EntryInfo> entry = platform::GetEntryInfo(path);
+    return entry && entry->isFolder;
 }
 
 // Creates the key file of `key`, or opens the existing one at `existing`, and writes it
@@ -162,7 +170,7 @@ std::optional<RepairFailure> RepairKeyFile(const std::u16string& project, const 
         return CannotAccess(path);
     }
     const std::u16string indexPath = IndexFilePathOf(project, key);
-    if (!StaysInsideProject(project, indexPath)) {
+    if (!StaysInsideProject(project, indexPath, IsFolderOnDisk)) {
         return CannotAccess(indexPath);
     }
     const NextNumber next = NextNumberFromIndex(indexPath);
@@ -290,11 +298,11 @@ std::optional<RepairFailure> CheckKeyFiles(const std::u16string& project, const 
             }
         }
         const std::u16string indexPath = IndexFilePathOf(project, key);
-        for (std::size_t cut = indexPath.find(kNativeSeparator, project.size() + 1);
-             cut != std::u16string::npos; cut = indexPath.find(kNativeSeparator, cut + 1)) {
-            if (view.Kind(indexPath.substr(0, cut)) != storage::PathFolder) {
-                return CannotAccess(indexPath);
-            }
+        const auto isFolderInView = [&view](const std::u16string& folder) {
+            return view.Kind(folder) == storage::PathFolder;
+        };
+        if (!StaysInsideProject(project, indexPath, isFolderInView)) {
+            return CannotAccess(indexPath);
         }
         const NextNumber next = NextNumberFromIndex(view.Resolve(indexPath).value_or(indexPath));
         if (next.message != 0) {

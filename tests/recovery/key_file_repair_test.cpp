@@ -414,6 +414,16 @@ TEST_F(KeyFileRepairLinkTest, TheWayBackNeverPassesALink) {
     EXPECT_EQ(SnapshotTree(outside_), outsideBefore);
 }
 
+TEST_F(KeyFileRepairLinkTest, TheWayBackNeverLeadsUpOutOfTheProject) {
+    // The key $..$outside$x$ of P/..$outside$x.vhpi leads back to P/../outside/x.vhpi,
+    // which lies beside the project: its number is none of the project's.
+    Index("..$outside$x.vhpi", 8);
+    Key("$..$outside$x$.k", "short");
+
+    ExpectFailure(Repair(), msg::kCannotAccess, P("../outside/x.vhpi"));
+    EXPECT_EQ(KeyBytes("$..$outside$x$.k"), "short");
+}
+
 TEST_F(KeyFileRepairLinkTest, AnIndexFileThatIsALinkCannotBeRead) {
     fs::create_symlink(outside_ / "x.vhpi", project_ / "x.vhpi");
     const TreeSnapshot outsideBefore = SnapshotTree(outside_);

@@ -123,6 +123,18 @@ const CheckCase kCases[] = {
      [](const DamagedProject& p) {
          return std::vector<std::u16string>{u"T251", p.P("media/3.vhpt")};
      }},
+    // The key of P/..$outside$x.vhpi leads back up out of the project, to an index file
+    // whose number is none of the project's.
+    {"KeyLeadingUpOutOfTheProject",
+     [](const DamagedProject& p) {
+         fixtures::WriteFile(p.Path() / "..$outside$x.vhpi", fixtures::MakeBytes(8, 2));
+         fixtures::WriteFile(p.Path().parent_path() / "outside" / "x.vhpi",
+                             fixtures::MakeBytes(28, 3));
+     },
+     CheckVerdict::WouldFail,
+     [](const DamagedProject& p) {
+         return std::vector<std::u16string>{u"T251", p.P("../outside/x.vhpi")};
+     }},
     {"IndexTooShortForARewrittenKey",
      [](const DamagedProject& p) {
          fixtures::WriteFile(p.Path() / "media" / "3.vhpi", fixtures::MakeBytes(12, 1));
