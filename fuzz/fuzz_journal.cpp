@@ -17,6 +17,7 @@
 
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
+#include "journal_file.h"
 #include "platform/files.h"
 #include "recovery/JournalCheck.h"
 #include "recovery/ReplayProgress.h"
@@ -25,7 +26,6 @@
 #include "storage/MessageNumbers.h"
 #include "storage/UtilFile.h"
 #include "storage/XeException.h"
-#include "tools/fixtures/JournalBuilder.h"
 
 namespace {
 
@@ -83,36 +83,6 @@ int ExpectedVerdict(const Bytes& file) {
     const std::uint16_t stored = static_cast<std::uint16_t>(file[payload] | file[payload + 1] << 8);
     return storage::ComputeCRC16(file.data(), payload) == stored ? storage::CRCFileIntact
                                                                  : storage::CRCFileDamaged;
-}
-
-// The records of the records form, with their lengths right.
-Bytes RecordsPayload(fuzz::ByteSpan bytes) {
-    fixtures::JournalBuilder journal;
-    for (const fuzz::JournalRecordChoice& choice : fuzz::DecodeJournalRecords(bytes)) {
-        fixtures::RawRecord record;
-        record.type = choice.type;
-        record.name = choice.name < fuzz::kJournalNameCount ? fuzz::kJournalNames[choice.name]
-                                                            : choice.ownName;
-        if (choice.type == 5) {
-            fuzz::AppendInteger(record.data, static_cast<std::uint64_t>(choice.earlierLength), 8);
-            fuzz::AppendInteger(record.data, choice.offset, 8);
-        }
-        record.data.insert(record.data.end(), choice.data.begin(), choice.data.end());
-        journal.Raw(record);
-    }
-    return journal.Payload();
-}
-
-Bytes JournalFile(const fuzz::JournalInput& input) {
-    switch (input.form) {
-        case fuzz::JournalForm::Payload:
-            return fixtures::FrameJournal(Bytes(input.bytes.begin(), input.bytes.end()));
-        case fuzz::JournalForm::Records:
-            return fixtures::FrameJournal(RecordsPayload(input.bytes));
-        case fuzz::JournalForm::File:
-            break;
-    }
-    return Bytes(input.bytes.begin(), input.bytes.end());
 }
 
 // The replay of an open journal; the file error when it raises one.
@@ -186,20 +156,6 @@ TreeSnapshot BeforeReplay(const Bytes& file) {
     return tree;
 }
 
-// Leaves the mark of an interrupted replay of the journal, as the replay itself writes it.
-void LeaveMark(const fuzz::JournalMarkChoice& choice, const Bytes& file) {
-    recovery::JournalIdentity journal{u"1.m", file.size() + (choice.otherJournal ? 1 : 0), 0};
-    if (file.size() >= storage::kCRCTrailerSize) {
-        const std::size_t at = file.size() - storage::kCRCTrailerSize;
-        journal.storedCRC = static_cast<std::uint16_t>(file[at] | file[at + 1] << 8);
-    }
-    recovery::ReplayProgress progress;
-    Require(progress.Begin(Area().P(), journal, choice.end, std::nullopt), "a mark can be left");
-    if (!choice.lastMayBeUndone) {
-        progress.Stop(false, false);
-    }
-}
-
 // The next run goes on with a replay that failed after its mark was made.
 void RunAgain(const fs::path& path) {
     const std::u16string mark = recovery::ReplayMarkPath(Area().P());
@@ -223,11 +179,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)textsInstalled;
     const fuzz::ScratchArea& area = Area();
     const fuzz::JournalInput input = fuzz::DecodeJournalInput({data, size});
-    const Bytes file = JournalFile(input);
+    const Bytes file = fuzz::JournalFileOf(input);
     const fs::path path = area.Project() / ".rcv" / "1.m";
     fuzz::WriteNewFile(path, file);
     if (input.mark) {
-        LeaveMark(*input.mark, file);
+        fuzz::LeaveMark(area.P(), *input.mark, file);
     }
 
     const Outcome outcome = RunJournal(path, file, BeforeReplay(file));

@@ -115,6 +115,36 @@ const CheckCase kCases[] = {
                             u"\\made\\inside.vhpt"));
      },
      CheckVerdict::WorkToDo, nullptr},
+    // The replay holds its journal open without sharing: removing its folder fails there.
+    {"JournalThatRemovesItsOwnFolder",
+     [](const DamagedProject& p) {
+         fixtures::RawRecord unknown;
+         unknown.type = 6;
+         unknown.name = u"\\a.txt";
+         OnlyJournal(p, fixtures::JournalBuilder().Raw(unknown).FolderCreated(u"\\.rcv"));
+     },
+     CheckVerdict::WouldFail,
+     [](const DamagedProject& p) {
+         return std::vector<std::u16string>{u"T251", p.P(".rcv")};
+     }},
+    // A folder where the backup of a file would go back keeps the backup out.
+    {"RestoreOverAFolder",
+     [](const DamagedProject& p) {
+         fixtures::WriteFile(p.Path() / "notes" / "x.vhpt.old", {1});
+         fs::create_directories(p.Path() / "notes" / "x.vhpt");
+         OnlyJournal(p, fixtures::JournalBuilder().FileReplaced(u"\\notes\\x.vhpt"));
+     },
+     CheckVerdict::WouldFail,
+     [](const DamagedProject& p) {
+         return std::vector<std::u16string>{u"T251", p.P("notes/x.vhpt")};
+     }},
+    // Without saved bytes the offset is never used, so none makes the replay fail.
+    {"NoSavedBytesAtANegativeOffset",
+     [](const DamagedProject& p) {
+         OnlyJournal(
+             p, fixtures::JournalBuilder().BytesChanged(u"\\media\\3.vhpt", 10, 0xFFFFFFF0u, {}));
+     },
+     CheckVerdict::WorkToDo, nullptr},
     {"ReadOnlyFile",
      [](const DamagedProject& p) {
          fs::permissions(p.Path() / "media/3.vhpt", fs::perms::owner_read);
