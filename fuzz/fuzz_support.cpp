@@ -38,13 +38,13 @@ void Fail(std::string_view what) {
 
 void InstallRunTexts() {
     std::string text;
-    for (const unsigned number :
-         {250, 251, 253, 254, 255, 257, 258, 259, 300, 301, 302, 320, 325, 326, 334}) {
+    for (const unsigned number : {250, 251, 253, 254, 255, 257, 258, 259, 300, 301, 302, 306, 307,
+                                  320, 321, 322, 325, 326, 334}) {
         text += std::to_string(number) + "\tT" + std::to_string(number) + "\n";
     }
     text += "256\tT256 %hs(%d)\n260\tT260 %s\n";
     // The check's lines, which name a path and at times a count.
-    text += "327\tT327 %s %u\n";
+    text += "305\tT305 %s\n323\tT323 %s %u\n324\tT324 %u %u %u %u\n327\tT327 %s %u\n";
     for (const unsigned number : {328, 329, 330, 331, 332, 333, 335}) {
         text += std::to_string(number) + "\tT" + std::to_string(number) + " %s\n";
     }

@@ -195,8 +195,13 @@ int main(int argc, char** argv) {
     }
     const fs::path folder = argv[1];
     try {
-        WriteJournalSeeds(folder / "fuzz_journal");
-        WriteRecordTableSeeds(folder / "fuzz_record_table");
+        // The checks take the inputs of the targets whose runs they foretell.
+        for (const char* target : {"fuzz_journal", "fuzz_recovery_check"}) {
+            WriteJournalSeeds(folder / target);
+        }
+        for (const char* target : {"fuzz_record_table", "fuzz_conversion_check"}) {
+            WriteRecordTableSeeds(folder / target);
+        }
         WriteKeyFilesSeeds(folder / "fuzz_key_files");
         WriteSettingsSeeds(folder / "fuzz_settings_file");
     } catch (const std::exception& error) {
