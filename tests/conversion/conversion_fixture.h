@@ -16,26 +16,14 @@
 class ConversionMessages : public ScopedTestMessages {
   public:
     ConversionMessages()
-        : ScopedTestMessages({{250, u"T250"},
-                              {251, u"T251"},
-                              {253, u"T253"},
-                              {256, u"T256 %hs(%d)"},
-                              {257, u"T257"},
-                              {258, u"T258"},
-                              {259, u"T259"},
-                              {300, u"T300"},
-                              {301, u"T301"},
-                              {302, u"T302"},
-                              {305, u"T305 %s"},
-                              {306, u"T306"},
-                              {307, u"T307"},
-                              {320, u"T320"},
-                              {321, u"T321"},
-                              {322, u"T322"},
-                              {323, u"T323 %s %u"},
-                              {324, u"T324 %u %u %u %u"},
-                              {325, u"T325"},
-                              {326, u"T326"}}) {}
+        : ScopedTestMessages(
+              {{250, u"T250"},         {251, u"T251"},       {253, u"T253"},
+               {256, u"T256 %hs(%d)"}, {257, u"T257"},       {258, u"T258"},
+               {259, u"T259"},         {300, u"T300"},       {301, u"T301"},
+               {302, u"T302"},         {305, u"T305 %s"},    {306, u"T306"},
+               {307, u"T307"},         {320, u"T320"},       {321, u"T321"},
+               {322, u"T322"},         {323, u"T323 %s %u"}, {324, u"T324 %u %u %u %u"},
+               {325, u"T325"},         {326, u"T326"}}) {}
 };
 
 class RecordingRun : public conversion::VermutaRun {
