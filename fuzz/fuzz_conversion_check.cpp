@@ -34,14 +34,6 @@ class LoggingRun : public conversion::VermutaRun {
     std::vector<std::u16string> lines;
 };
 
-std::string Joined(const std::vector<std::u16string>& lines) {
-    std::string text;
-    for (const std::u16string& line : lines) {
-        text += (text.empty() ? "" : " | ") + platform::ToUtf8(line);
-    }
-    return text;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -64,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoggingRun run;
     const bool converted = run.ConvertProject(area.P()) == 1;
     area.RequireOutsideUnchanged();
-    const std::string logs =
-        "; the check: " + Joined(check.lines) + "; the conversion: " + Joined(run.lines);
+    const std::string logs = "; the check: " + fuzz::JoinedLines(check.lines) +
+                             "; the conversion: " + fuzz::JoinedLines(run.lines);
     if (converted == (verdict == CheckVerdict::WouldFail) || verdict == CheckVerdict::NothingToDo) {
         fuzz::Fail("the check foretells whether the conversion fails" + logs);
     }

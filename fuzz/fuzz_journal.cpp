@@ -36,21 +36,8 @@ using fuzz::Require;
 using storage::CFileException;
 using storage::XeCRCFileTmpl32;
 
-// Entries of the same names inside the project and beside it, so that a name reached
-// through a link would find something to change.
-void WriteEntries(const fs::path& folder) {
-    WriteBytes(folder / "a.txt", "a");
-    WriteBytes(folder / "a.txt.old", "a old");
-    WriteBytes(folder / "b.bin", std::string(200, 'b'));
-    WriteBytes(folder / "sub" / "c.txt", "c");
-    WriteBytes(folder / "sub" / "c.txt.old", "c old");
-    WriteBytes(folder / "sub.old" / "o.txt", "o");
-    WriteBytes(folder / "d.old" / "x", "x");
-    fs::create_directories(folder / "d" / "e");
-}
-
 void WriteProject(const fs::path& project) {
-    WriteEntries(project);
+    fuzz::WriteReplayEntries(project);
     WriteBytes(project / "0.vhpt", "marker");
     fs::create_directories(project / ".rcv");
     const fs::path outside = project.parent_path() / "outside";
@@ -60,7 +47,7 @@ void WriteProject(const fs::path& project) {
 }
 
 const fuzz::ScratchArea& Area() {
-    static const fuzz::ScratchArea area("p.mdpj", WriteProject, WriteEntries);
+    static const fuzz::ScratchArea area("p.mdpj", WriteProject, fuzz::WriteReplayEntries);
     return area;
 }
 

@@ -25,23 +25,10 @@ using fuzz::Bytes;
 using fuzz::Require;
 using storage::CheckVerdict;
 
-// Entries of the same names inside the project and beside it, so that a name reached
-// through a link would find something to change.
-void WriteEntries(const fs::path& folder) {
-    WriteBytes(folder / "a.txt", "a");
-    WriteBytes(folder / "a.txt.old", "a old");
-    WriteBytes(folder / "b.bin", std::string(200, 'b'));
-    WriteBytes(folder / "sub" / "c.txt", "c");
-    WriteBytes(folder / "sub" / "c.txt.old", "c old");
-    WriteBytes(folder / "sub.old" / "o.txt", "o");
-    WriteBytes(folder / "d.old" / "x", "x");
-    fs::create_directories(folder / "d" / "e");
-}
-
 // A whole project: its marker, the owner folder with key files to repair and to delete,
 // an index whose next number they take, and links out of it.
 void WriteProject(const fs::path& project) {
-    WriteEntries(project);
+    fuzz::WriteReplayEntries(project);
     WriteBytes(project / "0.vhpt", "marker");
     fs::create_directories(project / ".rcv");
     std::string index(28, '\0');
@@ -55,7 +42,7 @@ void WriteProject(const fs::path& project) {
 }
 
 const fuzz::ScratchArea& Area() {
-    static const fuzz::ScratchArea area("p.mdpj", WriteProject, WriteEntries);
+    static const fuzz::ScratchArea area("p.mdpj", WriteProject, fuzz::WriteReplayEntries);
     return area;
 }
 
@@ -72,15 +59,6 @@ bool Recover(LoggingRun& run) {
     } catch (const storage::CFileException&) {
         return false;
     }
-}
-
-// The log lines, for a report.
-std::string Joined(const std::vector<std::u16string>& lines) {
-    std::string text;
-    for (const std::u16string& line : lines) {
-        text += (text.empty() ? "" : " | ") + platform::ToUtf8(line);
-    }
-    return text;
 }
 
 }  // namespace
@@ -110,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     area.RequireOutsideUnchanged();
     if (recovered != (verdict != CheckVerdict::WouldFail)) {
         fuzz::Fail("the check foretells whether the recovery fails; the check: " +
-                   Joined(check.lines) + "; the recovery: " + Joined(run.lines));
+                   fuzz::JoinedLines(check.lines) +
+                   "; the recovery: " + fuzz::JoinedLines(run.lines));
     }
     if (verdict == CheckVerdict::WouldFail) {
         // The check ends with the recovery's message and path, then its own last line.
@@ -118,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto stop = check.lines.end() - 3;
         if (std::search(run.lines.begin(), run.lines.end(), stop, stop + 2) == run.lines.end()) {
             fuzz::Fail("the check stops with the recovery's message and path; the check: " +
-                       Joined(check.lines) + "; the recovery: " + Joined(run.lines));
+                       fuzz::JoinedLines(check.lines) +
+                       "; the recovery: " + fuzz::JoinedLines(run.lines));
         }
     }
     if (verdict == CheckVerdict::NothingToDo) {

@@ -259,4 +259,23 @@ std::string FirstDifference(const TreeSnapshot& expected, const TreeSnapshot& fo
     return "none";
 }
 
+void WriteReplayEntries(const fs::path& folder) {
+    WriteBytes(folder / "a.txt", "a");
+    WriteBytes(folder / "a.txt.old", "a old");
+    WriteBytes(folder / "b.bin", std::string(200, 'b'));
+    WriteBytes(folder / "sub" / "c.txt", "c");
+    WriteBytes(folder / "sub" / "c.txt.old", "c old");
+    WriteBytes(folder / "sub.old" / "o.txt", "o");
+    WriteBytes(folder / "d.old" / "x", "x");
+    fs::create_directories(folder / "d" / "e");
+}
+
+std::string JoinedLines(const std::vector<std::u16string>& lines) {
+    std::string text;
+    for (const std::u16string& line : lines) {
+        text += (text.empty() ? "" : " | ") + platform::ToUtf8(line);
+    }
+    return text;
+}
+
 }  // namespace fuzz

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_inputs.h"
 #include "support/temp_folder.h"
@@ -77,6 +78,13 @@ void WriteNewFile(const std::filesystem::path& path, ByteSpan bytes);
 inline void WriteNewFile(const std::filesystem::path& path, std::string_view bytes) {
     WriteNewFile(path, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
+
+// Entries of the same names inside a project and beside it, so that a name a replay
+// reaches through a link would find something to change.
+void WriteReplayEntries(const std::filesystem::path& folder);
+
+// Log lines joined for a report.
+std::string JoinedLines(const std::vector<std::u16string>& lines);
 
 // The first difference between two trees, for a report: a path and what each side holds.
 std::string FirstDifference(const TreeSnapshot& expected, const TreeSnapshot& found);

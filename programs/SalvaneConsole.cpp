@@ -1,5 +1,6 @@
 #include "programs/SalvaneConsole.h"
 
+#include "programs/CheckStatus.h"
 #include "shell/ConsoleMode.h"
 
 namespace programs {
@@ -17,11 +18,7 @@ int SalvaneConsole::Run(const std::u16string& path, bool desktop) {
 }
 
 int SalvaneConsole::CheckProject(const std::u16string& path) {
-    const session::CheckOutcome outcome = Check(path);
-    if (!outcome.errorText.empty()) {
-        shell::WriteConsoleError(outcome.errorText);
-    }
-    return shell::ExitStatusOf(outcome.verdict);
+    return CheckExitStatus(Check(path));
 }
 
 }  // namespace programs
