@@ -1,7 +1,5 @@
 #include "platform/error_state.h"
 
-#include <cerrno>
-
 #include "platform/files.h"
 
 namespace platform {
@@ -18,10 +16,6 @@ namespace detail {
 bool Fail(int error) {
     gLastError = error;
     return false;
-}
-
-bool FailErrno() {
-    return Fail(errno);
 }
 
 }  // namespace detail

@@ -5,16 +5,18 @@
 // a link is an entry of its own.
 //
 // Failure: every call reports it by its result (false, kInvalidHandle, kInvalidPosition,
-// nothing); LastError() then holds the errno value of why.
+// nothing); LastError() then holds why, as an errno value on every system.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace platform {
 
-using Handle = int;
+// A file descriptor on POSIX systems, a HANDLE on Windows: wide enough for both.
+using Handle = std::intptr_t;
 inline constexpr Handle kInvalidHandle = -1;
 
 enum class Access { Read, ReadWrite };
@@ -112,7 +114,7 @@ struct FolderEntry {
 // separator and a mask of '*' and '?' wildcards, matched without regard to ASCII case.
 class FolderSearch {
   public:
-    FolderSearch() = default;
+    FolderSearch();
     FolderSearch(const FolderSearch&) = delete;
     FolderSearch& operator=(const FolderSearch&) = delete;
     ~FolderSearch();
@@ -125,8 +127,8 @@ class FolderSearch {
     void Close();
 
   private:
-    void* folder_ = nullptr;
-    std::string native_;
+    struct Listing;  // the open listing, as the system keeps it
+    std::unique_ptr<Listing> listing_;
     std::u16string mask_;
     bool failed_ = false;
 };

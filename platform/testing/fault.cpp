@@ -1,6 +1,6 @@
 #include "platform/testing/fault.h"
 
-#include <unistd.h>
+#include <cstdlib>
 
 #include <chrono>
 #include <condition_variable>
@@ -70,7 +70,7 @@ int Checkpoint(Call call) {
         lock.lock();
     }
     if (plan.endAt != 0 && plan.calls == plan.endAt) {
-        ::_exit(kEndedExitStatus);
+        std::_Exit(kEndedExitStatus);
     }
     if (plan.failAt != 0 && plan.calls == plan.failAt) {
         plan.delivered = true;
@@ -87,7 +87,7 @@ int Checkpoint(Call call) {
 }
 
 // A test program that links the plan counts its calls from its start.
-[[maybe_unused]] const bool kInstalled = (sys::SetCallHook(Checkpoint), true);
+[[maybe_unused]] const bool kInstalled = (SetCallHook(Checkpoint), true);
 
 }  // namespace
 

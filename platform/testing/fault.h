@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/syscalls.h"
+#include "platform/calls.h"
 
 namespace platform::fault {
 

@@ -12,7 +12,7 @@
 #include "launch_fixture.h"
 #include "platform/files.h"
 #include "platform/native_text.h"
-#include "platform/syscalls.h"
+#include "platform/posix/syscalls.h"
 #include "platform/testing/fault.h"
 #include "support/fault_guard.h"
 

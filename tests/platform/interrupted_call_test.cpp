@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/syscalls.h"
+#include "platform/posix/syscalls.h"
 #include "platform/testing/fault.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"

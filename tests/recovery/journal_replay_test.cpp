@@ -9,7 +9,7 @@
 
 #include "journal_fixture.h"
 #include "platform/files.h"
-#include "platform/syscalls.h"
+#include "platform/posix/syscalls.h"
 #include "platform/testing/fault.h"
 #include "recovery_fixture.h"
 #include "support/fault_guard.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/syscalls.h"
+#include "platform/posix/syscalls.h"
 #include "platform/testing/fault.h"
 #include "support/fault_guard.h"
 #include "support/platform_call_log.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/syscalls.h"
+#include "platform/posix/syscalls.h"
 
 // The paths, each after a blank, for a failure message.
 std::string DescribePaths(const std::vector<std::string>& paths);

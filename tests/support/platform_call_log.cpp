@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "platform/files.h"
-#include "platform/syscalls.h"
+#include "platform/posix/syscalls.h"
 
 namespace fs = std::filesystem;
 using platform::Call;
@@ -50,8 +50,7 @@ PlatformCallLog::PlatformCallLog() {
     Table& table = platform::sys::Current();
     Saved() = table;
     Log().clear();
-#define QUORVEL_INSTALL_HOOK(kind, field, name, type, function) \
-    Install<&Table::field, Call::kind>(table);
+#define QUORVEL_INSTALL_HOOK(kind, field, type, function) Install<&Table::field, Call::kind>(table);
     QUORVEL_SYSTEM_CALLS(QUORVEL_INSTALL_HOOK)
 #undef QUORVEL_INSTALL_HOOK
 }

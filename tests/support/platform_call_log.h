@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/syscalls.h"
+#include "platform/posix/syscalls.h"
 
 class PlatformCallLog {
   public:

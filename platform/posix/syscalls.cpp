@@ -1,4 +1,4 @@
-#include "platform/syscalls.h"
+#include "platform/posix/syscalls.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,23 +9,6 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
-
-namespace platform {
-
-const char* CallName(Call call) {
-    switch (call) {
-#define QUORVEL_CALL_NAME(kind, field, name, type, function) \
-    case Call::kind:                                         \
-        return name;
-        QUORVEL_SYSTEM_CALLS(QUORVEL_CALL_NAME)
-#undef QUORVEL_CALL_NAME
-        case Call::Count:
-            break;
-    }
-    return "?";
-}
-
-}  // namespace platform
 
 namespace platform::sys {
 
@@ -62,17 +45,16 @@ ssize_t GetrandomDefault(void* buffer, size_t count, unsigned flags) {
 namespace {
 
 const Table kOriginal = {
-#define QUORVEL_DEFAULT_FUNCTION(kind, field, name, type, function) function,
+#define QUORVEL_DEFAULT_FUNCTION(kind, field, type, function) function,
     QUORVEL_SYSTEM_CALLS(QUORVEL_DEFAULT_FUNCTION)
 #undef QUORVEL_DEFAULT_FUNCTION
 };
 
 Table gTable = kOriginal;
-CallHook gHook = nullptr;
 
 // Whether the hook refuses this call; its error is then in errno.
 bool Refused(Call call) {
-    const int error = gHook == nullptr ? 0 : gHook(call);
+    const int error = AskCallHook(call);
     if (error == 0) {
         return false;
     }
@@ -112,9 +94,6 @@ Table& Current() {
 }
 const Table& Original() {
     return kOriginal;
-}
-void SetCallHook(CallHook hook) {
-    gHook = hook;
 }
 
 int Open(const char* path, int flags, mode_t mode) {

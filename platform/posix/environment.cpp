@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "platform/error_state.h"
 #include "platform/native_text.h"
-#include "platform/syscalls.h"
+#include "platform/posix/posix_detail.h"
+#include "platform/posix/syscalls.h"
 
 namespace platform {
 namespace {

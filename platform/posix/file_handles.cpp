@@ -4,14 +4,15 @@
 #include <unistd.h>
 #include <cerrno>
 
-#include "platform/error_state.h"
 #include "platform/files.h"
 #include "platform/native_text.h"
-#include "platform/syscalls.h"
+#include "platform/posix/posix_detail.h"
+#include "platform/posix/syscalls.h"
 
 namespace platform {
 namespace {
 
+using detail::Descriptor;
 using detail::Fail;
 using detail::FailErrno;
 using detail::IsReadOnlyMode;
@@ -22,7 +23,7 @@ int LockFor(Share share) {
 
 // Positions of the handle: the current one, or -1 with the error stored.
 off_t CurrentPosition(Handle handle) {
-    const off_t position = sys::Lseek(handle, 0, SEEK_CUR);
+    const off_t position = sys::Lseek(Descriptor(handle), 0, SEEK_CUR);
     if (position < 0) {
         FailErrno();
     }
@@ -44,14 +45,14 @@ Handle OpenFile(const std::u16string& path, const OpenMode& mode) {
     if (creating) {
         openFlags |= O_CREAT | O_EXCL;
     }
-    const Handle handle = sys::Open(native.c_str(), openFlags, 0666);
-    if (handle < 0) {
+    const int fd = sys::Open(native.c_str(), openFlags, 0666);
+    if (fd < 0) {
         FailErrno();
         return kInvalidHandle;
     }
     // Whatever goes wrong from here closes the handle and removes a file made just now.
     auto refuse = [&](int error) {
-        sys::Close(handle);
+        sys::Close(fd);
         if (creating) {
             sys::Unlink(native.c_str());
         }
@@ -59,7 +60,7 @@ Handle OpenFile(const std::u16string& path, const OpenMode& mode) {
         return kInvalidHandle;
     };
     struct stat info {};
-    if (sys::Fstat(handle, &info) != 0) {
+    if (sys::Fstat(fd, &info) != 0) {
         return refuse(errno);
     }
     if (S_ISDIR(info.st_mode) && mode.target != Target::FileOrFolder) {
@@ -74,10 +75,10 @@ Handle OpenFile(const std::u16string& path, const OpenMode& mode) {
     if (info.st_size > kMaxFilePosition) {
         return refuse(EFBIG);
     }
-    if (sys::Flock(handle, LockFor(mode.share)) != 0) {
+    if (sys::Flock(fd, LockFor(mode.share)) != 0) {
         return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
     }
-    return handle;
+    return fd;
 }
 
 bool CloseFile(Handle handle) {
@@ -85,14 +86,14 @@ bool CloseFile(Handle handle) {
         return Fail(EBADF);
     }
     // The descriptor is gone even when close reports an error.
-    return sys::Close(handle) == 0 || FailErrno();
+    return sys::Close(Descriptor(handle)) == 0 || FailErrno();
 }
 
 bool ReadFile(Handle handle, void* buffer, std::uint32_t count, std::uint32_t& done) {
     done = 0;
     auto* bytes = static_cast<char*>(buffer);
     while (done < count) {
-        const ssize_t got = sys::Read(handle, bytes + done, count - done);
+        const ssize_t got = sys::Read(Descriptor(handle), bytes + done, count - done);
         if (got < 0) {
             return FailErrno();
         }
@@ -115,7 +116,7 @@ bool WriteFile(Handle handle, const void* buffer, std::uint32_t count, std::uint
     }
     const auto* bytes = static_cast<const char*>(buffer);
     while (done < count) {
-        const ssize_t put = sys::Write(handle, bytes + done, count - done);
+        const ssize_t put = sys::Write(Descriptor(handle), bytes + done, count - done);
         if (put <= 0) {
             return put == 0 ? Fail(EIO) : FailErrno();
         }
@@ -130,7 +131,7 @@ std::uint32_t SetFilePointer(Handle handle, std::int32_t distance, SeekOrigin or
         base = CurrentPosition(handle);
     } else if (origin == SeekOrigin::End) {
         struct stat info {};
-        base = sys::Fstat(handle, &info) == 0 ? info.st_size : (FailErrno(), -1);
+        base = sys::Fstat(Descriptor(handle), &info) == 0 ? info.st_size : (FailErrno(), -1);
     }
     if (base < 0) {
         return kInvalidPosition;
@@ -140,7 +141,7 @@ std::uint32_t SetFilePointer(Handle handle, std::int32_t distance, SeekOrigin or
         Fail(target < 0 ? EINVAL : EFBIG);
         return kInvalidPosition;
     }
-    if (sys::Lseek(handle, target, SEEK_SET) < 0) {
+    if (sys::Lseek(Descriptor(handle), target, SEEK_SET) < 0) {
         FailErrno();
         return kInvalidPosition;
     }
@@ -149,7 +150,7 @@ std::uint32_t SetFilePointer(Handle handle, std::int32_t distance, SeekOrigin or
 
 std::uint32_t GetFileSize(Handle handle) {
     struct stat info {};
-    if (sys::Fstat(handle, &info) != 0) {
+    if (sys::Fstat(Descriptor(handle), &info) != 0) {
         FailErrno();
         return kInvalidPosition;
     }
@@ -165,21 +166,21 @@ bool SetEndOfFile(Handle handle) {
     if (position < 0) {
         return false;
     }
-    return sys::Ftruncate(handle, position) == 0 || FailErrno();
+    return sys::Ftruncate(Descriptor(handle), position) == 0 || FailErrno();
 }
 
 bool FlushFile(Handle handle) {
-    return sys::Fsync(handle) == 0 || FailErrno();
+    return sys::Fsync(Descriptor(handle)) == 0 || FailErrno();
 }
 
 bool StartFlushFile(Handle handle) {
-    return sys::SyncFileRange(handle, 0, 0, SYNC_FILE_RANGE_WRITE) == 0 || FailErrno();
+    return sys::SyncFileRange(Descriptor(handle), 0, 0, SYNC_FILE_RANGE_WRITE) == 0 || FailErrno();
 }
 
 bool GetFileTimes(Handle handle, std::uint64_t* creation, std::uint64_t* lastAccess,
                   std::uint64_t* lastWrite) {
     struct stat info {};
-    if (sys::Fstat(handle, &info) != 0) {
+    if (sys::Fstat(Descriptor(handle), &info) != 0) {
         return FailErrno();
     }
     constexpr std::uint64_t kUnixEpochIn1601 = 116444736000000000ull;

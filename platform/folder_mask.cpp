@@ -1,0 +1,37 @@
+#include "platform/folder_mask.h"
+
+namespace platform::detail {
+namespace {
+
+char16_t FoldAscii(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? c - u'A' + u'a' : c;
+}
+
+}  // namespace
+
+bool MatchMask(std::u16string_view mask, std::u16string_view name) {
+    // Iterative wildcard match: remember the last '*' and retry from there.
+    std::size_t m = 0;
+    std::size_t n = 0;
+    std::size_t star = std::u16string_view::npos;
+    std::size_t resume = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == u'?' || FoldAscii(mask[m]) == FoldAscii(name[n]))) {
+            ++m, ++n;
+        } else if (m < mask.size() && mask[m] == u'*') {
+            star = m++;
+            resume = n;
+        } else if (star != std::u16string_view::npos) {
+            m = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == u'*') {
+        ++m;
+    }
+    return m == mask.size();
+}
+
+}  // namespace platform::detail
