@@ -188,7 +188,9 @@ void ProjectConversion::PatchRecordTable(const std::u16string& table) {
 void ProjectConversion::FlushRecordTables() {
     for (const std::u16string& table : files_.tables) {
         XeFile32 file;
-        if (IsRecordTable(table) && (!file.Open(table, platform::kReadShared) || !file.Flush())) {
+        // Opened for update: Windows flushes a file only through a handle that may write.
+        if (IsRecordTable(table) &&
+            (!file.Open(table, platform::kUpdateExclusive) || !file.Flush())) {
             RaiseErrorAt(line::kTableFlush, msg::kCannotAccess, &table);
         }
     }

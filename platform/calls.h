@@ -21,7 +21,7 @@
     X(RemoveFolder, "RemoveDirectoryW")         \
     X(Rename, "MoveFileExW")                    \
     X(Replace, "MoveFileExW(REPLACE_EXISTING)") \
-    X(Copy, "CopyFileW")                        \
+    X(Copy, "CopyFileExW")                      \
     X(SetAttributes, "SetFileAttributesW")      \
     X(OpenFolder, "FindFirstFileExW")           \
     X(ReadFolder, "FindNextFileW")              \
@@ -29,13 +29,11 @@
     X(CurrentFolder, "GetCurrentDirectoryW")    \
     X(Environment, "GetEnvironmentVariableW")   \
     X(ModulePath, "GetModuleFileNameW")         \
-    X(MakeLink, "CreateSymbolicLinkW")          \
     X(Random, "BCryptGenRandom")                \
     X(Spawn, "CreateProcessW")                  \
     X(WaitChild, "WaitForSingleObject")         \
     X(ExitCode, "GetExitCodeProcess")           \
     X(Terminate, "TerminateProcess")            \
-    X(WaitIdle, "WaitForInputIdle")             \
     X(Console, "WriteConsoleW")
 #else
 #define QUORVEL_CALL_KINDS(X)       \

@@ -1,5 +1,6 @@
 // Child processes: starting a program with an argument vector (never through a shell),
-// asking whether a child has ended, ending a process, and waiting for a descriptor.
+// asking whether a child has ended, ending a process, and (on POSIX systems) waiting for
+// a descriptor.
 #pragma once
 
 #include <optional>
@@ -35,10 +36,12 @@ ChildStatus PollChild(ProcessId child);
 // no such process (or `process` names no single process).
 bool EndProcess(ProcessId process);
 
+#if !defined(_WIN32)
 enum class WaitResult { Readable, TimedOut, Failed };
 
 // Waits at most `milliseconds` until `descriptor` can be read (or its other end is gone).
 // An interrupted wait counts as timed out.
 WaitResult WaitForReadable(int descriptor, int milliseconds);
+#endif
 
 }  // namespace platform

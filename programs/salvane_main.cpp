@@ -9,7 +9,7 @@
 
 #include "programs/SalvaneConsole.h"
 #include "programs/Usage.h"
-#include "programs/WindowsStartup.h"
+#include "programs/WindowEntry.h"
 #include "shell/CommandLineInfo.h"
 #include "shell/ConsoleMode.h"
 #include "shell/Startup.h"
@@ -48,7 +48,5 @@ int main(int argc, char** argv) {
     if (commandLine.console || commandLine.check) {
         return RunConsole(argc, argv);
     }
-    return programs::StartWindows(argc, argv, kUsage.consoleLine, [&] {
-        return programs::RunSalvaneWindows(commandLine, shell::GetProgramFolder());
-    });
+    return programs::OpenSalvaneWindow(argc, argv, commandLine, kUsage.consoleLine);
 }

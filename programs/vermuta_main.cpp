@@ -8,7 +8,7 @@
 
 #include "programs/Usage.h"
 #include "programs/VermutaConsole.h"
-#include "programs/WindowsStartup.h"
+#include "programs/WindowEntry.h"
 #include "shell/CommandLineInfo.h"
 #include "shell/ConsoleMode.h"
 #include "shell/Startup.h"
@@ -44,7 +44,5 @@ int main(int argc, char** argv) {
     if (commandLine.console || commandLine.check) {
         return RunConsole(argc, argv);
     }
-    return programs::StartWindows(argc, argv, kUsage.consoleLine, [] {
-        return programs::RunVermutaWindows(shell::GetProgramFolder());
-    });
+    return programs::OpenVermutaWindow(argc, argv, kUsage.consoleLine);
 }

@@ -18,8 +18,13 @@ namespace storage {
 
 enum class PathStyle { Windows, Posix };
 
+#if defined(_WIN32)
+inline constexpr PathStyle kNativeStyle = PathStyle::Windows;
+inline constexpr char16_t kNativeSeparator = u'\\';
+#else
 inline constexpr PathStyle kNativeStyle = PathStyle::Posix;
 inline constexpr char16_t kNativeSeparator = u'/';
+#endif
 // The platform's path limit in UTF-16 code units (a path must be shorter).
 inline constexpr std::size_t kWindowsMaxPath = 260;
 inline constexpr std::size_t kPosixMaxPath = 4096;

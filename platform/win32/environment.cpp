@@ -1,0 +1,135 @@
+#include "platform/environment.h"
+
+#include <cerrno>
+#include <clocale>
+#include <vector>
+
+#include "platform/native_text.h"
+#include "platform/win32/syscalls.h"
+#include "platform/win32/win32_detail.h"
+
+namespace platform {
+namespace {
+
+// Reads a text of unknown length through a call that reports the size it needs.
+template <typename Call>
+std::optional<std::u16string> ReadGrowing(Call call) {
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
+    for (;;) {
+        ::SetLastError(ERROR_SUCCESS);
+        const DWORD length = call(buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0 && ::GetLastError() != ERROR_SUCCESS) {
+            detail::FailLastError();
+            return std::nullopt;
+        }
+        if (length < buffer.size()) {
+            return detail::FromWide(std::wstring_view(buffer.data(), length));
+        }
+        if (buffer.size() >= (1u << 20)) {
+            detail::Fail(ENAMETOOLONG);
+            return std::nullopt;
+        }
+        // Some calls report the size they need, others fill the buffer and cut the text.
+        buffer.resize(std::max<std::size_t>(length + 1, buffer.size() * 2));
+    }
+}
+
+bool WriteAll(DWORD stream, std::string_view bytes) {
+    const HANDLE handle = ::GetStdHandle(stream);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        return detail::Fail(EBADF);
+    }
+    DWORD consoleMode = 0;
+    if (::GetConsoleMode(handle, &consoleMode)) {
+        // A console shows UTF-16; a pipe or a file gets the UTF-8 bytes as they are.
+        std::u16string text;
+        FromUtf8(bytes, text);
+        std::wstring wide(text.begin(), text.end());
+        for (std::size_t done = 0; done < wide.size();) {
+            DWORD put = 0;
+            const auto count = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
+            if (!win::WriteConsole(handle, wide.data() + done, count, &put) || put == 0) {
+                return detail::FailLastError();
+            }
+            done += put;
+        }
+        return true;
+    }
+    while (!bytes.empty()) {
+        DWORD put = 0;
+        const auto count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+        if (!win::WriteFile(handle, bytes.data(), count, &put)) {
+            return detail::FailLastError();
+        }
+        if (put == 0) {
+            return detail::Fail(EIO);
+        }
+        bytes.remove_prefix(put);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::u16string> GetEnvironmentVariable(std::u16string_view name) {
+    std::wstring wide;
+    if (!detail::Wide(name, wide)) {
+        return std::nullopt;
+    }
+    std::optional<std::u16string> value = ReadGrowing([&](wchar_t* buffer, DWORD size) {
+        return win::GetEnvironmentVariable(wide.c_str(), buffer, size);
+    });
+    return value;
+}
+
+std::optional<std::u16string> GetNonEmptyEnvironmentVariable(std::u16string_view name) {
+    std::optional<std::u16string> value = GetEnvironmentVariable(name);
+    if (value && value->empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::u16string> GetCurrentFolder() {
+    return ReadGrowing(
+        [](wchar_t* buffer, DWORD size) { return win::GetCurrentDirectory(size, buffer); });
+}
+
+std::optional<std::u16string> GetModulePath() {
+    return ReadGrowing(
+        [](wchar_t* buffer, DWORD size) { return win::GetModuleFileName(buffer, size); });
+}
+
+bool GetRandomBytes(void* buffer, std::size_t count) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    for (std::size_t done = 0; done < count;) {
+        const auto chunk = static_cast<ULONG>(std::min<std::size_t>(count - done, 1u << 20));
+        if (!win::GenerateRandom(bytes + done, chunk)) {
+            return detail::FailLastError();
+        }
+        done += chunk;
+    }
+    return true;
+}
+
+bool WriteStandardOutput(std::string_view bytes) {
+    return WriteAll(STD_OUTPUT_HANDLE, bytes);
+}
+
+bool WriteStandardError(std::string_view bytes) {
+    return WriteAll(STD_ERROR_HANDLE, bytes);
+}
+
+bool SetProcessLocale(const std::string& name) {
+    if (std::setlocale(LC_ALL, name.c_str()) != nullptr) {
+        return true;
+    }
+    // "de_DE.UTF-8" is known to the C runtime of Windows as "de-DE".
+    std::string windowsName = name.substr(0, name.find('.'));
+    for (char& c : windowsName) {
+        c = c == '_' ? '-' : c;
+    }
+    return std::setlocale(LC_ALL, windowsName.c_str()) != nullptr;
+}
+
+}  // namespace platform

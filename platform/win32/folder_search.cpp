@@ -1,0 +1,86 @@
+// Folder listing in the file system's order with our own '*' and '?' masks: Windows's
+// own matching also finds a name by its short 8.3 alias ("*.old" finds "beta.old1").
+#include <cerrno>
+
+#include "platform/files.h"
+#include "platform/folder_mask.h"
+#include "platform/win32/syscalls.h"
+#include "platform/win32/win32_detail.h"
+
+namespace platform {
+
+struct FolderSearch::Listing {
+    HANDLE search = INVALID_HANDLE_VALUE;
+    WIN32_FIND_DATAW found{};
+    bool pending = false;  // `found` holds an entry not yet given out
+};
+
+FolderSearch::FolderSearch() = default;
+
+FolderSearch::~FolderSearch() {
+    Close();
+}
+
+bool FolderSearch::Start(const std::u16string& pattern) {
+    Close();
+    failed_ = false;
+    const std::size_t cut = pattern.find_last_of(u"\\/");
+    const std::u16string folder = cut == std::u16string::npos ? u".\\" : pattern.substr(0, cut + 1);
+    mask_ = cut == std::u16string::npos ? pattern : pattern.substr(cut + 1);
+    std::wstring wide;
+    if (!detail::WidePath(folder, wide)) {
+        return false;
+    }
+    // A folder that is a link is not followed, as on POSIX systems.
+    const std::wstring itself = wide.size() > 1 ? wide.substr(0, wide.size() - 1) : wide;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (win::GetFileAttributesEx(itself.c_str(), &data) &&
+        (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return detail::Fail(ELOOP);
+    }
+    auto listing = std::make_unique<Listing>();
+    listing->search = win::FindFirstFileEx((wide + L"*").c_str(), &listing->found);
+    if (listing->search == INVALID_HANDLE_VALUE) {
+        // Only a drive's root can be empty of "." and ".."; its listing ends at once.
+        if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
+            return detail::FailLastError();
+        }
+    } else {
+        listing->pending = true;
+    }
+    listing_ = std::move(listing);
+    return true;
+}
+
+bool FolderSearch::Next(FolderEntry& entry) {
+    if (listing_ == nullptr || listing_->search == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    for (;;) {
+        if (!listing_->pending && !win::FindNextFile(listing_->search, &listing_->found)) {
+            failed_ = ::GetLastError() != ERROR_NO_MORE_FILES;
+            return failed_ ? detail::FailLastError() : false;
+        }
+        listing_->pending = false;
+        std::u16string name = detail::FromWide(listing_->found.cFileName);
+        if (!detail::MatchMask(mask_, name)) {
+            continue;
+        }
+        const DWORD attributes = listing_->found.dwFileAttributes;
+        entry.name = std::move(name);
+        entry.isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+        return true;
+    }
+}
+
+void FolderSearch::Close() {
+    if (listing_ != nullptr) {
+        if (listing_->search != INVALID_HANDLE_VALUE) {
+            win::FindClose(listing_->search);
+        }
+        listing_.reset();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+// The Win32 calls of the platform layer, each through the call hook: a planned fault sets
+// the matching Win32 error as the last error and returns the call's failure value, as the
+// system would. Internal to platform/.
+#pragma once
+
+#include "platform/calls.h"
+#include "platform/win32/windows_api.h"
+
+namespace platform::win {
+
+// Whether the hook refuses a call of `kind`; its error is then the thread's last error.
+bool Refused(Call kind);
+
+HANDLE CreateFile(const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
+// The handle is released even when a fault is planned for the close.
+BOOL CloseHandle(HANDLE handle);
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* done);
+BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* done);
+BOOL SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, LARGE_INTEGER* position, DWORD origin);
+BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info);
+BOOL GetFileAttributesEx(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA* info);
+BOOL SetEndOfFile(HANDLE handle);
+BOOL FlushFileBuffers(HANDLE handle);
+BOOL DeleteFile(const wchar_t* path);
+BOOL CreateDirectory(const wchar_t* path);
+BOOL RemoveDirectory(const wchar_t* path);
+// Renames without replacing (Rename) or over an existing file (Replace).
+BOOL MoveFileEx(const wchar_t* from, const wchar_t* to, bool replace);
+BOOL CopyFileEx(const wchar_t* from, const wchar_t* to, DWORD flags);
+BOOL SetFileAttributes(const wchar_t* path, DWORD attributes);
+HANDLE FindFirstFileEx(const wchar_t* pattern, WIN32_FIND_DATAW* data);
+BOOL FindNextFile(HANDLE search, WIN32_FIND_DATAW* data);
+// The search is released even when a fault is planned for the close.
+BOOL FindClose(HANDLE search);
+DWORD GetCurrentDirectory(DWORD size, wchar_t* buffer);
+DWORD GetEnvironmentVariable(const wchar_t* name, wchar_t* buffer, DWORD size);
+DWORD GetModuleFileName(wchar_t* buffer, DWORD size);
+// Fills the buffer from the system's random source; false on failure.
+bool GenerateRandom(void* buffer, ULONG count);
+BOOL CreateProcess(const wchar_t* program, wchar_t* commandLine, wchar_t* environment,
+                   PROCESS_INFORMATION* process);
+DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
+BOOL GetExitCodeProcess(HANDLE process, DWORD* code);
+BOOL TerminateProcess(HANDLE process, UINT code);
+BOOL WriteConsole(HANDLE console, const wchar_t* text, DWORD count, DWORD* done);
+
+}  // namespace platform::win

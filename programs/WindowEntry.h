@@ -1,0 +1,17 @@
+// How each program opens its window when it is started without --console or --check.
+// A build without windows says so and names the console mode instead.
+#pragma once
+
+#include <string_view>
+
+#include "shell/CommandLineInfo.h"
+
+namespace programs {
+
+// Each returns the process's exit status: 0 once the main dialog closed, 2 when no window
+// could be shown.
+int OpenSalvaneWindow(int& argc, char** argv, const shell::CXeCommandLineInfo& commandLine,
+                      std::u16string_view consoleUsage);
+int OpenVermutaWindow(int& argc, char** argv, std::u16string_view consoleUsage);
+
+}  // namespace programs
