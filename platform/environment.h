@@ -12,6 +12,9 @@ namespace platform {
 std::optional<std::u16string> GetEnvironmentVariable(std::u16string_view name);
 // The same, where a variable set to the empty text counts as not set.
 std::optional<std::u16string> GetNonEmptyEnvironmentVariable(std::u16string_view name);
+// Sets a variable of this process's environment, which the processes it starts inherit;
+// without a value, removes it. For tests and tools: it passes no fault plan.
+bool SetEnvironmentVariable(std::u16string_view name, const std::optional<std::u16string>& value);
 // The current folder; nothing when it cannot be read.
 std::optional<std::u16string> GetCurrentFolder();
 // The full path of the running program; nothing when it cannot be read.

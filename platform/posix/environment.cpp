@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 
 #include <vector>
 
@@ -36,6 +37,17 @@ std::optional<std::u16string> GetEnvironmentVariable(std::u16string_view name) {
         return std::nullopt;
     }
     return FromNative(value);
+}
+
+bool SetEnvironmentVariable(std::u16string_view name, const std::optional<std::u16string>& value) {
+    std::string nativeName;
+    std::string nativeValue;
+    if (!ToNative(name, nativeName) || (value && !ToNative(*value, nativeValue))) {
+        return detail::Fail(EILSEQ);
+    }
+    const int result = value ? ::setenv(nativeName.c_str(), nativeValue.c_str(), 1)
+                             : ::unsetenv(nativeName.c_str());
+    return result == 0 || detail::FailErrno();
 }
 
 std::optional<std::u16string> GetNonEmptyEnvironmentVariable(std::u16string_view name) {

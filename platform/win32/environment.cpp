@@ -82,6 +82,17 @@ std::optional<std::u16string> GetEnvironmentVariable(std::u16string_view name) {
     return value;
 }
 
+bool SetEnvironmentVariable(std::u16string_view name, const std::optional<std::u16string>& value) {
+    std::wstring wideName;
+    std::wstring wideValue;
+    if (!detail::Wide(name, wideName) || (value && !detail::Wide(*value, wideValue))) {
+        return detail::Fail(EILSEQ);
+    }
+    // The process's block, which GetEnvironmentVariableW reads and children inherit.
+    return ::SetEnvironmentVariableW(wideName.c_str(), value ? wideValue.c_str() : nullptr) ||
+           detail::FailLastError();
+}
+
 std::optional<std::u16string> GetNonEmptyEnvironmentVariable(std::u16string_view name) {
     std::optional<std::u16string> value = GetEnvironmentVariable(name);
     if (value && value->empty()) {

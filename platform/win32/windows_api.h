@@ -16,6 +16,7 @@
 #undef DeleteFile
 #undef GetCurrentDirectory
 #undef GetEnvironmentVariable
+#undef SetEnvironmentVariable
 #undef GetFileAttributes
 #undef MoveFile
 #undef RemoveDirectory

@@ -45,7 +45,11 @@ TEST(FaultTest, ResetClearsThePlanAndTheCount) {
     EXPECT_TRUE(platform::GetEntryInfo(u"/"));
     EXPECT_FALSE(platform::fault::Delivered());
     EXPECT_EQ(platform::fault::CallCount(), 1);
+#if defined(_WIN32)
+    EXPECT_STREQ(platform::CallName(platform::Call::Rename), "MoveFileExW");
+#else
     EXPECT_STREQ(platform::CallName(platform::Call::Rename), "renameat2");
+#endif
 }
 
 TEST(FaultTest, APausedCallWaitsUntilResumed) {

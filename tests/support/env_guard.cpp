@@ -1,28 +1,34 @@
 #include "support/env_guard.h"
 
-#include <cstdlib>
+#include "platform/environment.h"
+#include "platform/native_text.h"
+
+namespace {
+
+// Names and values are given as the system's bytes (UTF-8 on Windows), and kept as the
+// system's UTF-16 text, so that a value that was there comes back as it was.
+std::u16string Text(const std::string& bytes) {
+    return platform::FromNative(bytes);
+}
+
+}  // namespace
 
 EnvGuard::~EnvGuard() {
     for (const auto& [name, value] : saved_) {
-        if (value) {
-            ::setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
+        platform::SetEnvironmentVariable(name, value);
     }
 }
 
 void EnvGuard::Remember(const std::string& name) {
-    if (saved_.contains(name)) {
-        return;
+    const std::u16string text = Text(name);
+    if (!saved_.contains(text)) {
+        saved_[text] = platform::GetEnvironmentVariable(text);
     }
-    const char* value = std::getenv(name.c_str());
-    saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
 }
 
 void EnvGuard::Set(const std::string& name, const std::string& value) {
     Remember(name);
-    ::setenv(name.c_str(), value.c_str(), 1);
+    platform::SetEnvironmentVariable(Text(name), Text(value));
 }
 
 void EnvGuard::Put(const std::string& name, const std::optional<std::string>& value) {
@@ -35,5 +41,5 @@ void EnvGuard::Put(const std::string& name, const std::optional<std::string>& va
 
 void EnvGuard::Unset(const std::string& name) {
     Remember(name);
-    ::unsetenv(name.c_str());
+    platform::SetEnvironmentVariable(Text(name), std::nullopt);
 }

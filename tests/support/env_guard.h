@@ -22,5 +22,5 @@ class EnvGuard {
     void Remember(const std::string& name);
 
     // The value each touched variable had before (nothing: it was not set).
-    std::map<std::string, std::optional<std::string>> saved_;
+    std::map<std::u16string, std::optional<std::u16string>> saved_;
 };

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Sets up the mingw-w64 toolchain and Wine, cross-builds the Windows programs and their
+# tests in build-win/, and runs the tests under Wine: one Wine session for the whole run,
+# on a Wine prefix inside the build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(g++-mingw-w64-x86-64-posix wine64 libgtest-dev cmake make unzip)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+    missing+=("$package")
+done
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+if ((${#missing[@]})); then
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build=build-win
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DQUORVEL_WERROR=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+# Debian keeps the Wine loader out of PATH.
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+export WINEPREFIX=$PWD/$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No window system: programs that load user32 start at once instead of waiting for one.
+if [[ ! -f $WINEPREFIX/user.reg ]]; then
+  "$wine" wineboot --init >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  "$wineserver" -w
+fi
+# One server for the whole run; without it every test would start and stop its own.
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+"$wine" wineboot >/dev/null 2>&1
+
+# The tests not ported yet are left out by name, and counted.
+pending=$(grep -v -e '^#' -e '^$' tests/windows_pending.txt | sed 's/[][().*+?^$|\\]/\\&/g; s/.*/^&/' | paste -sd'|')
+echo "Left out as not yet ported to Windows: $(grep -cv -e '^#' -e '^$' tests/windows_pending.txt) tests (tests/windows_pending.txt)"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E "$pending" "$@"
+
+# The zip for Windows users: the two programs and their language libraries.
+(cd "$build" && cpack -G ZIP >/dev/null)
+unzip -l "$build/quorvel-tools-6.4.0-win64.zip"
