@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -15,6 +16,10 @@ std::optional<std::u16string> GetNonEmptyEnvironmentVariable(std::u16string_view
 // Sets a variable of this process's environment, which the processes it starts inherit;
 // without a value, removes it. For tests and tools: it passes no fault plan.
 bool SetEnvironmentVariable(std::u16string_view name, const std::optional<std::u16string>& value);
+// The arguments the program was started with, its own name first: on Windows the UTF-16
+// command line as the C runtime splits it (`argv` holds it in the ANSI code page there);
+// elsewhere the text of `argv`'s bytes.
+std::vector<std::u16string> GetProgramArguments(int argc, const char* const* argv);
 // The current folder; nothing when it cannot be read.
 std::optional<std::u16string> GetCurrentFolder();
 // The full path of the running program; nothing when it cannot be read.

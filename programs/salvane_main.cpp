@@ -6,6 +6,10 @@
 // salvane --check PROJECT.mdpj: what a recovery would do, changing nothing; exit status
 // 0 nothing to do, 3 work to do, 1 a recovery would fail, 2 usage or start-up error.
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/environment.h"
 
 #include "programs/SalvaneConsole.h"
 #include "programs/Usage.h"
@@ -24,8 +28,9 @@ constexpr programs::ProgramUsage kUsage{
     u"  --desktop   recover a copy of the project on the desktop instead\n",
     shell::kSalvaneLibraryName};
 
-int RunConsole(int argc, char** argv) {
-    const shell::ConsoleArguments arguments = shell::ParseConsoleArguments(argc, argv, true);
+int RunConsole(const std::vector<std::u16string>& commandLineArguments) {
+    const shell::ConsoleArguments arguments =
+        shell::ParseConsoleArguments(commandLineArguments, true);
     if (!arguments.valid) {
         return programs::ReportUsageError(kUsage);
     }
@@ -41,12 +46,13 @@ int RunConsole(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     shell::CXeCommandLineInfo commandLine;
-    shell::ParseCommandLine(argc, argv, commandLine);
+    const std::vector<std::u16string> arguments = platform::GetProgramArguments(argc, argv);
+    shell::ParseCommandLine(arguments, commandLine);
     if (const std::optional<int> status = programs::AnswerHelpOrVersion(commandLine, kUsage)) {
         return *status;
     }
     if (commandLine.console || commandLine.check) {
-        return RunConsole(argc, argv);
+        return RunConsole(arguments);
     }
     return programs::OpenSalvaneWindow(argc, argv, commandLine, kUsage.consoleLine);
 }

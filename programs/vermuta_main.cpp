@@ -5,6 +5,10 @@
 // vermuta --check PROJECT.mdpj: what a conversion would do, changing nothing; exit status
 // 0 nothing to do, 3 work to do, 1 a conversion would fail, 2 usage or start-up error.
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/environment.h"
 
 #include "programs/Usage.h"
 #include "programs/VermutaConsole.h"
@@ -20,8 +24,9 @@ constexpr programs::ProgramUsage kUsage{
     u"vermuta", u"vermuta --console PROJECT.mdpj",
     u"",        shell::kVermutaLibraryName};
 
-int RunConsole(int argc, char** argv) {
-    const shell::ConsoleArguments arguments = shell::ParseConsoleArguments(argc, argv, false);
+int RunConsole(const std::vector<std::u16string>& commandLineArguments) {
+    const shell::ConsoleArguments arguments =
+        shell::ParseConsoleArguments(commandLineArguments, false);
     if (!arguments.valid) {
         return programs::ReportUsageError(kUsage);
     }
@@ -37,12 +42,13 @@ int RunConsole(int argc, char** argv) {
 int main(int argc, char** argv) {
     // The converter takes no project from its command line.
     shell::CCommandLineInfo commandLine;
-    shell::ParseCommandLine(argc, argv, commandLine);
+    const std::vector<std::u16string> arguments = platform::GetProgramArguments(argc, argv);
+    shell::ParseCommandLine(arguments, commandLine);
     if (const std::optional<int> status = programs::AnswerHelpOrVersion(commandLine, kUsage)) {
         return *status;
     }
     if (commandLine.console || commandLine.check) {
-        return RunConsole(argc, argv);
+        return RunConsole(arguments);
     }
     return programs::OpenVermutaWindow(argc, argv, kUsage.consoleLine);
 }

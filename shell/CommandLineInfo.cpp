@@ -35,14 +35,14 @@ void CXeCommandLineInfo::ParseParam(const std::u16string& parameter, bool isSwit
     CCommandLineInfo::ParseParam(parameter, isSwitch, isLast);
 }
 
-void ParseCommandLine(int argc, const char* const* argv, CCommandLineInfo& info) {
-    for (int i = 1; i < argc; ++i) {
-        std::u16string argument = platform::FromNative(argv[i]);
+void ParseCommandLine(const std::vector<std::u16string>& arguments, CCommandLineInfo& info) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        std::u16string argument = arguments[i];
         const bool isSwitch = !argument.empty() && argument[0] == u'-';
         if (isSwitch) {
             argument.erase(0, argument.starts_with(u"--") ? 2 : 1);
         }
-        info.ParseParam(argument, isSwitch, i + 1 == argc);
+        info.ParseParam(argument, isSwitch, i + 1 == arguments.size());
     }
 }
 

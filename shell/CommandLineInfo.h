@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace shell {
 
@@ -32,7 +33,7 @@ class CXeCommandLineInfo : public CCommandLineInfo {
     int desktop = 0;
 };
 
-// Hands every argument after the program's name to info.ParseParam, in order.
-void ParseCommandLine(int argc, const char* const* argv, CCommandLineInfo& info);
+// Hands every argument after the program's name (the first) to info.ParseParam, in order.
+void ParseCommandLine(const std::vector<std::u16string>& arguments, CCommandLineInfo& info);
 
 }  // namespace shell

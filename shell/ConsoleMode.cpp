@@ -21,11 +21,12 @@ std::string ForOutput(std::u16string_view text) {
 
 }  // namespace
 
-ConsoleArguments ParseConsoleArguments(int argc, const char* const* argv, bool allowDesktop) {
+ConsoleArguments ParseConsoleArguments(const std::vector<std::u16string>& arguments,
+                                       bool allowDesktop) {
     ConsoleArguments result;
     bool havePath = false;
-    for (int i = 1; i < argc; ++i) {
-        std::u16string argument = platform::FromNative(argv[i]);
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        std::u16string argument = arguments[i];
         if (argument.empty() || argument[0] != u'-') {
             if (havePath) {
                 return result;  // a second path would be silently ignored: refuse instead

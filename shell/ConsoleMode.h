@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/CheckVerdict.h"
 
@@ -20,7 +21,9 @@ struct ConsoleArguments {
 // Reads `--console [--desktop] P` or `--check P` (a check takes no --desktop). A switch begins with
 // '-' or '--'; a leading '/' begins a path. The desktop switch counts when its first seven letters
 // read "desktop" in any case.
-ConsoleArguments ParseConsoleArguments(int argc, const char* const* argv, bool allowDesktop);
+// `arguments` begins with the program's name.
+ConsoleArguments ParseConsoleArguments(const std::vector<std::u16string>& arguments,
+                                       bool allowDesktop);
 
 // Writes one log line to the standard output: prefix and text in UTF-8, with each
 // CR LF inside the text printed as a line feed, then a line feed.

@@ -58,6 +58,14 @@ std::optional<std::u16string> GetNonEmptyEnvironmentVariable(std::u16string_view
     return value;
 }
 
+std::vector<std::u16string> GetProgramArguments(int argc, const char* const* argv) {
+    std::vector<std::u16string> arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.push_back(FromNative(argv[i]));
+    }
+    return arguments;
+}
+
 std::optional<std::u16string> GetCurrentFolder() {
     std::vector<char> buffer(4096);
     for (;;) {

@@ -101,6 +101,23 @@ std::optional<std::u16string> GetNonEmptyEnvironmentVariable(std::u16string_view
     return value;
 }
 
+std::vector<std::u16string> GetProgramArguments(int argc, const char* const* argv) {
+    std::vector<std::u16string> arguments;
+    int count = 0;
+    if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+        for (int i = 0; i < count; ++i) {
+            arguments.push_back(detail::FromWide(wide[i]));
+        }
+        ::LocalFree(wide);
+        return arguments;
+    }
+    // Without the system's split, the C runtime's is the next best.
+    for (int i = 0; i < argc; ++i) {
+        arguments.push_back(FromNative(argv[i]));
+    }
+    return arguments;
+}
+
 std::optional<std::u16string> GetCurrentFolder() {
     return ReadGrowing(
         [](wchar_t* buffer, DWORD size) { return win::GetCurrentDirectory(size, buffer); });

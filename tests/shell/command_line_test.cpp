@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/native_text.h"
+
 #include <string>
 #include <vector>
 
@@ -17,7 +19,11 @@ template <typename Info>
 Info Parsed(std::vector<const char*> arguments) {
     arguments.insert(arguments.begin(), "salvane");
     Info info;
-    ParseCommandLine(static_cast<int>(arguments.size()), arguments.data(), info);
+    std::vector<std::u16string> texts;
+    for (const char* argument : arguments) {
+        texts.push_back(platform::FromNative(argument));
+    }
+    ParseCommandLine(texts, info);
     return info;
 }
 
