@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "platform/native_text.h"
 #include "storage/UtilFile.h"
 
 namespace shell {
