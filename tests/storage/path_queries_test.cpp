@@ -184,10 +184,15 @@ TEST(GetTempFolder, TakesTheFirstUsableVariableAndAppendsTheGuid) {
     }
 }
 
-TEST(GetTempFolder, NativeStyleIsPosix) {
+TEST(GetTempFolder, NativeStyleIsTheSystems) {
     EnvGuard env;
+#if defined(_WIN32)
+    env.Set("VIVIVADO", "C:\\Temp");
+    EXPECT_EQ(GetTempFolder(), u"C:\\Temp\\" + kGuid);
+#else
     env.Set("VIVIVADO", "/var/tmp/");
     EXPECT_EQ(GetTempFolder(), u"/var/tmp/" + kGuid);
+#endif
 }
 
 // --- MakeUniqueProjectFileName ---

@@ -101,9 +101,14 @@ TEST(IsValidPath, WindowsExamplesBesideTheirPosixCounterparts) {
     }
 }
 
-TEST(IsValidPath, NativeStyleIsPosix) {
+TEST(IsValidPath, NativeStyleIsTheSystems) {
+#if defined(_WIN32)
+    EXPECT_TRUE(IsValidPath(u"C:\\a\\b"));
+    EXPECT_FALSE(IsValidPath(u"C:\\a\\b?"));
+#else
     EXPECT_TRUE(IsValidPath(u"/home/u/p.mdpj"));
     EXPECT_FALSE(IsValidPath(u"C:\\a\\b"));
+#endif
 }
 
 }  // namespace

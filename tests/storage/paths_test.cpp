@@ -57,9 +57,14 @@ TEST(SplitPath, CutsAtDriveLastSeparatorAndLastDotOfTheName) {
     }
 }
 
-TEST(SplitPath, NativeStyleIsPosix) {
+TEST(SplitPath, NativeStyleIsTheSystems) {
+#if defined(_WIN32)
+    EXPECT_EQ(SplitPath(u"C:\\a/b\\c.d").folder, u"C:\\a/b\\");
+    EXPECT_EQ(GetPathFileName(u"C:\\x.y"), u"x.y");
+#else
     EXPECT_EQ(SplitPath(u"/a\\b/c.d").folder, u"/a\\b/");
     EXPECT_EQ(GetPathFileName(u"C:\\x.y"), u"C:\\x.y");
+#endif
 }
 
 struct FolderCase {
@@ -155,18 +160,34 @@ struct JoinCase {
 };
 
 TEST(JoinPath, PutsOneNativeSeparatorBetween) {
+#if defined(_WIN32)
+    const std::vector<JoinCase> cases = {
+        {u"C:\\p", u".own", u"C:\\p\\.own"},
+        {u"C:\\p\\q.mdpj", u"0.vhpt", u"C:\\p\\q.mdpj\\0.vhpt"},
+        {u"C:/p", u"x", u"C:/p\\x"},
+        {u"", u"x", u"\\x"},
+    };
+#else
     const std::vector<JoinCase> cases = {
         {u"/p", u".own", u"/p/.own"},
         {u"/p/q.mdpj", u"0.vhpt", u"/p/q.mdpj/0.vhpt"},
         {u"/odd\\folder", u"a\\b", u"/odd\\folder/a\\b"},
         {u"", u"x", u"/x"},
     };
+#endif
     for (const JoinCase& c : cases) {
         EXPECT_EQ(JoinPath(c.folder, c.name), c.joined);
     }
 }
 
 TEST(JoinStoredName, TurnsTheStoredSeparatorsIntoNativeOnes) {
+#if defined(_WIN32)
+    const std::vector<JoinCase> cases = {
+        {u"C:\\p", u"\\0.vhpt", u"C:\\p\\0.vhpt"},
+        {u"C:\\p", u"\\.own\\1.k", u"C:\\p\\.own\\1.k"},
+        {u"C:\\p", u"", u"C:\\p"},
+    };
+#else
     const std::vector<JoinCase> cases = {
         {u"/p", u"\\0.vhpt", u"/p/0.vhpt"},
         {u"/p", u"\\.own\\1.k", u"/p/.own/1.k"},
@@ -174,6 +195,7 @@ TEST(JoinStoredName, TurnsTheStoredSeparatorsIntoNativeOnes) {
         {u"/odd\\folder", u"\\x", u"/odd\\folder/x"},
         {u"/p", u"", u"/p"},
     };
+#endif
     for (const JoinCase& c : cases) {
         EXPECT_EQ(JoinStoredName(c.folder, c.name), c.joined);
     }
