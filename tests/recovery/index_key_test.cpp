@@ -2,6 +2,7 @@
 // that an index file gives its key file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -13,6 +14,7 @@
 #include "recovery/KeyFileRepair.h"
 #include "storage/File32.h"
 #include "storage/MessageNumbers.h"
+#include "storage/Paths.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 
@@ -27,6 +29,12 @@ std::string Text(const std::u16string& text) {
     return fs::path(text).string();
 }
 
+// A path written with '/' in the system's own form.
+std::u16string Native(std::u16string path) {
+    std::replace(path.begin(), path.end(), u'/', kNativeSeparator);
+    return path;
+}
+
 struct KeyCase {
     std::u16string relativePath;
     std::u16string key;
@@ -38,18 +46,21 @@ TEST(IndexKeyTest, KeyFromThePathBelowTheProject) {
         {u"/sub/deep/7.vhpi", u"$sub$deep$7$"},
         {u"/sub/deep/7.VHPI", u"$sub$deep$7$"},  // the suffix is dropped by its length
         {u"/a$b/x.vhpi", u"$a$b$x$"},
-        {u"/a\\b/x.vhpi", u"$a\\b$x$"},  // a backslash is an ordinary character here
         {u"/\u00e9t\u00e9/\U0001F600.vhpi", u"$\u00e9t\u00e9$\U0001F600$"},
     };
     for (const KeyCase& c : cases) {
-        EXPECT_EQ(IndexKeyOf(c.relativePath), c.key) << Text(c.relativePath);
+        EXPECT_EQ(IndexKeyOf(Native(c.relativePath)), c.key) << Text(c.relativePath);
     }
+#if !defined(_WIN32)
+    // A backslash is an ordinary character of a POSIX name.
+    EXPECT_EQ(IndexKeyOf(u"/a\\b/x.vhpi"), u"$a\\b$x$");
+#endif
 }
 
 TEST(IndexKeyTest, KeyFromFolderPrefixAndFileName) {
     EXPECT_EQ(IndexKeyOf(u"", u"0.vhpi"), u"$0$");
-    EXPECT_EQ(IndexKeyOf(u"/sub/deep", u"7.vhpi"), u"$sub$deep$7$");
-    EXPECT_EQ(IndexKeyOf(u"/sub", u"7.Vhpi"), u"$sub$7$");
+    EXPECT_EQ(IndexKeyOf(Native(u"/sub/deep"), u"7.vhpi"), u"$sub$deep$7$");
+    EXPECT_EQ(IndexKeyOf(Native(u"/sub"), u"7.Vhpi"), u"$sub$7$");
 }
 
 TEST(IndexKeyTest, WayBackFromKeyToIndexFile) {
@@ -61,15 +72,17 @@ TEST(IndexKeyTest, WayBackFromKeyToIndexFile) {
         {u"/p.mdpj/a/b/x.vhpi", u"$a$b$x$"},  // a "$" from a name becomes a separator
     };
     for (const KeyCase& c : cases) {
-        EXPECT_EQ(IndexFilePathOf(u"/p.mdpj", c.key), c.relativePath) << Text(c.key);
+        EXPECT_EQ(IndexFilePathOf(Native(u"/p.mdpj"), c.key), Native(c.relativePath))
+            << Text(c.key);
     }
 }
 
 TEST(IndexKeyTest, KeyFileLivesInTheOwnerFolder) {
-    EXPECT_EQ(OwnerFolderOf(u"/home/u/p.mdpj"), u"/home/u/p.mdpj/.own");
-    EXPECT_EQ(KeyFilePathOf(u"/home/u/p.mdpj", u"$sub$deep$7$"),
-              u"/home/u/p.mdpj/.own/$sub$deep$7$.k");
-    EXPECT_EQ(KeyFilePathOf(u"/home/u/p.mdpj", u"$0$"), u"/home/u/p.mdpj/.own/$0$.k");
+    const std::u16string project = Native(u"/home/u/p.mdpj");
+    EXPECT_EQ(OwnerFolderOf(project), Native(u"/home/u/p.mdpj/.own"));
+    EXPECT_EQ(KeyFilePathOf(project, u"$sub$deep$7$"),
+              Native(u"/home/u/p.mdpj/.own/$sub$deep$7$.k"));
+    EXPECT_EQ(KeyFilePathOf(project, u"$0$"), Native(u"/home/u/p.mdpj/.own/$0$.k"));
 }
 
 TEST(IndexKeyTest, KeyFileBytesAreTheGuidInMemoryThenZeroThenNextNumber) {
@@ -215,7 +228,7 @@ TEST(CollectIndexKeysTest, IndexFilesOutsideDotFoldersWithAnySuffixCase) {
     EXPECT_EQ(keys, expected);
 
     KeySet below;
-    EXPECT_EQ(CollectIndexKeys(below, u"/sub", ToU16(project)), std::nullopt);
+    EXPECT_EQ(CollectIndexKeys(below, Native(u"/sub"), ToU16(project)), std::nullopt);
     const KeySet expectedBelow = {u"$sub$deep$7$", u"$sub$3$", u"$sub$deep$$"};
     EXPECT_EQ(below, expectedBelow);
 }
