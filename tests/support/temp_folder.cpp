@@ -49,7 +49,8 @@ std::u16string TempFolder::U16(std::string_view relative) const {
 }
 
 std::u16string ToU16(const fs::path& path) {
-    return path.u16string();
+    // In the system's own form: a relative part written with '/' gets Windows's '\'.
+    return fs::path(path).make_preferred().u16string();
 }
 
 void WriteBytes(const fs::path& file, std::string_view bytes) {
