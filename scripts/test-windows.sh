@@ -33,7 +33,10 @@ if [[ ! -f $WINEPREFIX/user.reg ]]; then
   "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
   "$wineserver" -w
 fi
-# One server for the whole run; without it every test would start and stop its own.
+# One server for the whole run; without it every test would start and stop its own. A
+# server left by an earlier run on this prefix goes first.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w
 "$wineserver" -p
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 "$wine" wineboot >/dev/null 2>&1
