@@ -34,4 +34,13 @@ bool MatchMask(std::u16string_view mask, std::u16string_view name) {
     return m == mask.size();
 }
 
+SearchPattern SplitSearchPattern(std::u16string_view pattern, std::u16string_view separators,
+                                 std::u16string_view currentFolder) {
+    const std::size_t cut = pattern.find_last_of(separators);
+    if (cut == std::u16string_view::npos) {
+        return {std::u16string(currentFolder), std::u16string(pattern)};
+    }
+    return {std::u16string(pattern.substr(0, cut + 1)), std::u16string(pattern.substr(cut + 1))};
+}
+
 }  // namespace platform::detail

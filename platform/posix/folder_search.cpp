@@ -25,11 +25,10 @@ FolderSearch::~FolderSearch() {
 bool FolderSearch::Start(const std::u16string& pattern) {
     Close();
     failed_ = false;
-    const std::size_t cut = pattern.rfind(u'/');
-    const std::u16string folder = cut == std::u16string::npos ? u"./" : pattern.substr(0, cut + 1);
-    mask_ = cut == std::u16string::npos ? pattern : pattern.substr(cut + 1);
+    detail::SearchPattern split = detail::SplitSearchPattern(pattern, u"/", u"./");
+    mask_ = std::move(split.mask);
     auto listing = std::make_unique<Listing>();
-    if (!ToNative(folder, listing->native)) {
+    if (!ToNative(split.folder, listing->native)) {
         return detail::Fail(EILSEQ);
     }
     // Without its trailing '/', so that a folder that is a symbolic link is not followed.

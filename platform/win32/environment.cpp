@@ -93,14 +93,6 @@ bool SetEnvironmentVariable(std::u16string_view name, const std::optional<std::u
            detail::FailLastError();
 }
 
-std::optional<std::u16string> GetNonEmptyEnvironmentVariable(std::u16string_view name) {
-    std::optional<std::u16string> value = GetEnvironmentVariable(name);
-    if (value && value->empty()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 std::vector<std::u16string> GetProgramArguments(int argc, const char* const* argv) {
     std::vector<std::u16string> arguments;
     int count = 0;

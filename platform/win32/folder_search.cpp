@@ -24,11 +24,10 @@ FolderSearch::~FolderSearch() {
 bool FolderSearch::Start(const std::u16string& pattern) {
     Close();
     failed_ = false;
-    const std::size_t cut = pattern.find_last_of(u"\\/");
-    const std::u16string folder = cut == std::u16string::npos ? u".\\" : pattern.substr(0, cut + 1);
-    mask_ = cut == std::u16string::npos ? pattern : pattern.substr(cut + 1);
+    detail::SearchPattern split = detail::SplitSearchPattern(pattern, u"\\/", u".\\");
+    mask_ = std::move(split.mask);
     std::wstring wide;
-    if (!detail::WidePath(folder, wide)) {
+    if (!detail::WidePath(split.folder, wide)) {
         return false;
     }
     // A folder that is a link is not followed, as on POSIX systems.
