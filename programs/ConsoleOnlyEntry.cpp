@@ -1,27 +1,16 @@
 // The window entry of a build without windows (one made without Qt 6).
-#include <string>
-
+#include "programs/Usage.h"
 #include "programs/WindowEntry.h"
-#include "shell/ConsoleMode.h"
 
 namespace programs {
-namespace {
-
-int SayNoWindow(std::u16string_view consoleUsage) {
-    shell::WriteConsoleError(u"The window cannot be shown: this build of the program has none.");
-    shell::WriteConsoleError(u"To run without a window: " + std::u16string(consoleUsage));
-    return shell::kExitUsage;
-}
-
-}  // namespace
 
 int OpenSalvaneWindow(int&, char**, const shell::CXeCommandLineInfo&,
                       std::u16string_view consoleUsage) {
-    return SayNoWindow(consoleUsage);
+    return ReportNoWindow(u"this build of the program has none.", consoleUsage);
 }
 
 int OpenVermutaWindow(int&, char**, std::u16string_view consoleUsage) {
-    return SayNoWindow(consoleUsage);
+    return ReportNoWindow(u"this build of the program has none.", consoleUsage);
 }
 
 }  // namespace programs

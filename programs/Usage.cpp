@@ -77,4 +77,10 @@ int ReportUsageError(const ProgramUsage& usage) {
     return shell::kExitUsage;
 }
 
+int ReportNoWindow(std::u16string_view why, std::u16string_view consoleUsage) {
+    shell::WriteConsoleError(u"The window cannot be shown: " + std::u16string(why));
+    shell::WriteConsoleError(u"To run without a window: " + std::u16string(consoleUsage));
+    return shell::kExitUsage;
+}
+
 }  // namespace programs

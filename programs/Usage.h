@@ -39,4 +39,8 @@ std::optional<int> AnswerHelpOrVersion(const shell::CCommandLineInfo& commandLin
 // usage error's status.
 int ReportUsageError(const ProgramUsage& usage);
 
+// Writes why no window can be shown and the console mode's command line (`consoleUsage`)
+// to the standard error; returns the usage error's status.
+int ReportNoWindow(std::u16string_view why, std::u16string_view consoleUsage);
+
 }  // namespace programs

@@ -12,6 +12,7 @@
 #include "dialogs/TextDialog.h"
 #include "dialogs/VermutaDlg.h"
 #include "platform/environment.h"
+#include "programs/Usage.h"
 #include "shell/ConsoleMode.h"
 #include "shell/Startup.h"
 
@@ -36,10 +37,10 @@ bool LoadLanguageOrSay(std::u16string_view libraryName, const std::u16string& pr
     return false;
 }
 
-// Said when Qt cannot use the display after all; Qt would end the program with an abort.
-std::u16string& ConsoleHint() {
-    static std::u16string hint;
-    return hint;
+// Named when Qt cannot use the display after all; Qt would end the program with an abort.
+std::u16string& ConsoleUsage() {
+    static std::u16string usage;
+    return usage;
 }
 
 QtMessageHandler& PreviousHandler() {
@@ -56,22 +57,17 @@ void EndOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const 
         }
         return;
     }
-    shell::WriteConsoleError(u"The window cannot be shown: " + chooser::FromQt(text));
-    shell::WriteConsoleError(ConsoleHint());
-    std::_Exit(shell::kExitUsage);
+    std::_Exit(ReportNoWindow(chooser::FromQt(text), ConsoleUsage()));
 }
 
 }  // namespace
 
 int StartWindows(int& argc, char** argv, std::u16string_view consoleUsage,
                  const std::function<int()>& windows) {
-    const std::u16string hint = u"To run without a window: " + std::u16string(consoleUsage);
     if (const std::optional<std::u16string> missing = MissingDisplay()) {
-        shell::WriteConsoleError(u"The window cannot be shown: " + *missing + u".");
-        shell::WriteConsoleError(hint);
-        return shell::kExitUsage;
+        return ReportNoWindow(*missing + u".", consoleUsage);
     }
-    ConsoleHint() = hint;
+    ConsoleUsage() = consoleUsage;
     PreviousHandler() = qInstallMessageHandler(EndOnFatalMessage);
     QApplication application(argc, argv);
     qInstallMessageHandler(PreviousHandler());

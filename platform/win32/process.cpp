@@ -90,7 +90,7 @@ std::optional<ProcessId> StartProcess(const std::u16string& program,
     for (const std::u16string& argument : arguments) {
         std::wstring wide;
         convertible = convertible && detail::Wide(argument, wide);
-        if (!commandLine.empty() || &argument != &arguments.front()) {
+        if (&argument != &arguments.front()) {
             commandLine += L' ';
         }
         AppendQuoted(commandLine, wide);
