@@ -22,7 +22,7 @@ set(layers platform storage shell conversion recovery session chooser dialogs pr
 set(qt_layers chooser dialogs programs tools)
 
 # Headers of the operating system; only platform/ may include them.
-set(system_headers "(unistd|fcntl|dirent|poll|spawn|signal|pthread|termios|dlfcn|pwd|grp)\\.h|sys/|linux/")
+set(system_headers "(unistd|fcntl|dirent|poll|spawn|signal|pthread|termios|dlfcn|pwd|grp|windows|shellapi|shlobj|bcrypt)\\.h|sys/|linux/")
 
 set(problems "")
 foreach(layer IN LISTS layers)

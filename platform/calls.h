@@ -34,7 +34,10 @@
     X(WaitChild, "WaitForSingleObject")         \
     X(ExitCode, "GetExitCodeProcess")           \
     X(Terminate, "TerminateProcess")            \
-    X(Console, "WriteConsoleW")
+    X(Console, "WriteConsoleW")                 \
+    X(RegistryOpen, "RegOpenKeyExW")            \
+    X(RegistryRead, "RegEnumValueW")            \
+    X(ShellFolder, "SHGetFolderPathW")
 #else
 #define QUORVEL_CALL_KINDS(X)       \
     X(Open, "open")                 \

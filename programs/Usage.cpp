@@ -3,10 +3,21 @@
 #include "shell/ConsoleMode.h"
 #include "shell/RegistryStore.h"
 #include "shell/Startup.h"
+#include "storage/Paths.h"
 
 namespace programs {
 
 namespace {
+
+constexpr char16_t kSeparator = storage::kNativeSeparator;
+
+// Where the settings are when no file holds them.
+#ifdef _WIN32
+constexpr char16_t kNoSettingsFile[] =
+    u"the registry, HKEY_CURRENT_USER\\Software\\Varnholt Project\\Quorvel";
+#else
+constexpr char16_t kNoSettingsFile[] = u"none, as neither HOME nor XDG_CONFIG_HOME is set";
+#endif
 
 void AppendLine(std::u16string& text, std::u16string_view line) {
     text += line;
@@ -41,12 +52,11 @@ std::u16string HelpText(const ProgramUsage& usage, const std::u16string& program
     AppendLine(text,
                u"log says why, 2 a usage or start-up error. A check: 0 nothing to do, 3 work");
     AppendLine(text, u"to do and nothing found that would stop it, 1 a run would fail.");
-    AppendLine(text, u"Language libraries: " + programFolder + u"LangId/<id>/" +
-                         std::u16string(usage.libraryName));
-    const std::u16string settings = shell::RegistryFolder();
-    AppendLine(text, u"Settings: " + (settings.empty()
-                                          ? u"none, as neither HOME nor XDG_CONFIG_HOME is set"
-                                          : settings + u"/HKEY_CURRENT_USER.reg"));
+    AppendLine(text, u"Language libraries: " + programFolder + u"LangId" + kSeparator + u"<id>" +
+                         kSeparator + std::u16string(usage.libraryName));
+    const std::u16string settings = shell::RegistryFilePath(shell::RegistryRoot::CurrentUser);
+    AppendLine(text,
+               u"Settings: " + (settings.empty() ? std::u16string(kNoSettingsFile) : settings));
     AppendLine(text,
                u"  (" + std::u16string(shell::kRegistryFolderVariable) + u" names another folder)");
     return text;

@@ -22,6 +22,13 @@ if [[ ! -f $WINEPREFIX/user.reg ]]; then
   "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
   "$wineserver" -w
 fi
+# Wine makes the user's desktop a link to the Linux home; on Windows it is a folder of its
+# own, and the tests expect one.
+for desktop in "$WINEPREFIX"/drive_c/users/*/Desktop; do
+  if [[ -L $desktop ]]; then
+    rm "$desktop" && mkdir "$desktop"
+  fi
+done
 # One server for the whole run; without it every test would start and stop its own. A
 # server left by an earlier run on this prefix goes first.
 "$wineserver" -k 2>/dev/null || true

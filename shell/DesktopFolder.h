@@ -7,7 +7,8 @@
 namespace shell {
 
 // The XDG desktop directory: XDG_DESKTOP_DIR of user-dirs.dirs under $XDG_CONFIG_HOME
-// (default ~/.config), else $HOME/Desktop. Nothing when it names no existing folder.
+// (default ~/.config), else $HOME/Desktop; on Windows, the shell's desktop folder.
+// Nothing when it names no existing folder.
 std::optional<std::u16string> GetDesktopFolder();
 
 }  // namespace shell

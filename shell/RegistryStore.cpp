@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "platform/environment.h"
+#include "platform/user_profile.h"
+#include "storage/PathStyleRules.h"
+#include "storage/Paths.h"
 #include "storage/XeException.h"
 
 namespace shell {
@@ -12,11 +15,30 @@ using storage::TraceMessage;
 namespace {
 
 std::u16string Join(std::u16string folder, std::u16string_view name) {
-    if (!folder.empty() && folder.back() != u'/') {
-        folder += u'/';
+    if (!folder.empty() && !storage::IsPathSeparator(folder.back(), storage::kNativeStyle)) {
+        folder += storage::kNativeSeparator;
     }
     return folder += name;
 }
+
+#ifdef _WIN32
+// The key as the system's registry holds it now.
+std::optional<RegistryValues> ReadSystemRegistryKey(RegistryRoot root,
+                                                    std::u16string_view keyPath) {
+    const auto hive = root == RegistryRoot::CurrentUser ? platform::RegistryHive::CurrentUser
+                                                        : platform::RegistryHive::ClassesRoot;
+    std::optional<std::vector<platform::RegistryValue>> read =
+        platform::ReadRegistryKey(hive, keyPath);
+    if (!read) {
+        return std::nullopt;
+    }
+    RegistryValues values;
+    for (platform::RegistryValue& value : *read) {
+        values.emplace(RegistryFile::FoldCase(value.name), std::move(value.bytes));
+    }
+    return values;
+}
+#endif
 
 }  // namespace
 
@@ -29,6 +51,11 @@ std::u16string RegistryFolder() {
             platform::GetNonEmptyEnvironmentVariable(kRegistryFolderVariable)) {
         return *folder;
     }
+#ifdef _WIN32
+    // Windows keeps the settings in its registry; files are used only where the variable
+    // points to them.
+    return {};
+#else
     // The base directory rules: XDG_CONFIG_HOME counts only when it is absolute.
     std::optional<std::u16string> config =
         platform::GetNonEmptyEnvironmentVariable(u"XDG_CONFIG_HOME");
@@ -41,6 +68,7 @@ std::u16string RegistryFolder() {
         config = Join(*home, u".config");
     }
     return Join(*config, kRegistryVendorFolder);
+#endif
 }
 
 std::u16string RegistryFilePath(RegistryRoot root) {
@@ -54,6 +82,11 @@ std::u16string RegistryFilePath(RegistryRoot root) {
 std::optional<RegistryKey> RegistryKey::Open(RegistryRoot root, std::u16string_view keyPath) {
     const std::u16string path = RegistryFilePath(root);
     if (path.empty()) {
+#ifdef _WIN32
+        if (std::optional<RegistryValues> values = ReadSystemRegistryKey(root, keyPath)) {
+            return RegistryKey(std::move(*values));
+        }
+#endif
         return std::nullopt;
     }
     std::string problem;

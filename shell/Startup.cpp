@@ -38,11 +38,12 @@ std::u16string GetProgramFolder() {
 std::u16string LanguageLibraryPath(const std::u16string& programFolder, unsigned id,
                                    std::u16string_view libraryName) {
     std::u16string path = programFolder;
-    path += u"LangId/";
+    path += u"LangId";
+    path += storage::kNativeSeparator;
     for (const char c : std::to_string(id)) {
         path += static_cast<char16_t>(c);
     }
-    path += u'/';
+    path += storage::kNativeSeparator;
     path += libraryName;
     return path;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/environment.h"
 #include "platform/native_text.h"
+#include "platform/user_profile.h"
 
 namespace shell {
 
@@ -91,6 +92,10 @@ std::uint16_t LanguageIdFromLocaleName(std::string_view localeName) {
 }
 
 std::uint16_t GetUserDefaultLangId() {
+#ifdef _WIN32
+    // Windows knows the user's language itself.
+    return platform::GetUserInterfaceLanguage();
+#else
     for (const std::u16string_view variable : {u"LC_ALL", u"LC_MESSAGES", u"LANG"}) {
         const std::optional<std::u16string> value =
             platform::GetNonEmptyEnvironmentVariable(variable);
@@ -99,6 +104,7 @@ std::uint16_t GetUserDefaultLangId() {
         }
     }
     return kDefaultLanguageId;
+#endif
 }
 
 std::string LocaleNameForLanguage(unsigned languageId) {

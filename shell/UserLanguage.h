@@ -18,7 +18,8 @@ inline constexpr std::uint16_t kDefaultLanguageId = 1033;
 std::uint16_t LanguageIdFromLocaleName(std::string_view localeName);
 
 // The user's default language: the first of LC_ALL, LC_MESSAGES and LANG that is set
-// and not empty, mapped by LanguageIdFromLocaleName.
+// and not empty, mapped by LanguageIdFromLocaleName. On Windows, the language of the
+// user's interface.
 std::uint16_t GetUserDefaultLangId();
 
 // "ll_CC.UTF-8" for a known identifier; empty for an unknown one.

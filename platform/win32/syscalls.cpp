@@ -132,5 +132,20 @@ BOOL TerminateProcess(HANDLE process, UINT code) {
 BOOL WriteConsole(HANDLE console, const wchar_t* text, DWORD count, DWORD* done) {
     return Refused(Call::Console) ? FALSE : ::WriteConsoleW(console, text, count, done, nullptr);
 }
+LSTATUS RegOpenKeyEx(HKEY parent, const wchar_t* path, HKEY* key) {
+    return Refused(Call::RegistryOpen) ? static_cast<LSTATUS>(::GetLastError())
+                                       : ::RegOpenKeyExW(parent, path, 0, KEY_QUERY_VALUE, key);
+}
+LSTATUS RegEnumValue(HKEY key, DWORD index, wchar_t* name, DWORD* nameSize, BYTE* data,
+                     DWORD* dataSize) {
+    return Refused(Call::RegistryRead)
+               ? static_cast<LSTATUS>(::GetLastError())
+               : ::RegEnumValueW(key, index, name, nameSize, nullptr, nullptr, data, dataSize);
+}
+HRESULT SHGetFolderPath(int folder, wchar_t* path) {
+    return Refused(Call::ShellFolder)
+               ? HRESULT_FROM_WIN32(::GetLastError())
+               : ::SHGetFolderPathW(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path);
+}
 
 }  // namespace platform::win

@@ -43,5 +43,11 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 BOOL GetExitCodeProcess(HANDLE process, DWORD* code);
 BOOL TerminateProcess(HANDLE process, UINT code);
 BOOL WriteConsole(HANDLE console, const wchar_t* text, DWORD count, DWORD* done);
+// The registry calls return their error instead of setting the last error.
+LSTATUS RegOpenKeyEx(HKEY parent, const wchar_t* path, HKEY* key);
+LSTATUS RegEnumValue(HKEY key, DWORD index, wchar_t* name, DWORD* nameSize, BYTE* data,
+                     DWORD* dataSize);
+// Also returns its error.
+HRESULT SHGetFolderPath(int folder, wchar_t* path);
 
 }  // namespace platform::win

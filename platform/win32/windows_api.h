@@ -12,6 +12,7 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
+#include <shlobj.h>
 
 #undef CopyFile
 #undef CreateFile
@@ -33,3 +34,6 @@
 #undef CopyFileEx
 #undef MoveFileEx
 #undef WriteConsole
+#undef RegOpenKeyEx
+#undef RegEnumValue
+#undef SHGetFolderPath

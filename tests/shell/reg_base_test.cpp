@@ -51,6 +51,7 @@ class LangIdTest : public testing::TestWithParam<LangIdCase> {};
 
 TEST_P(LangIdTest, SettingOverTheUsersDefault) {
     const LangIdCase& c = GetParam();
+    SKIP_UNLESS_LOCALE_GIVES_USERS_LANGUAGE(c.lang);
     RegistryFixture fixture(c.lang);
     if (c.currentUser) {
         fixture.WriteCurrentUser(*c.currentUser);
@@ -94,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LangIdCase>& info) { return info.param.name; });
 
 TEST(LangIdTest, TheClassesRootDoesNotCount) {
+    SKIP_UNLESS_LOCALE_GIVES_USERS_LANGUAGE("de_DE.UTF-8");
     RegistryFixture fixture("de_DE.UTF-8");
     fixture.WriteClassesRoot(kSettingsSection + "\"LangId\"=hex:11,04\n");
     EXPECT_EQ(XeRegBase().GetLangId(), 1031);
@@ -114,6 +116,7 @@ TEST(LangIdTest, ReadOnceUntilMarkedPending) {
 }
 
 TEST(LangIdTest, AFailedReadLeavesTheDefault) {
+    SKIP_UNLESS_LOCALE_GIVES_USERS_LANGUAGE("de_DE.UTF-8");
     for (const platform::Call call : {platform::Call::Open, platform::Call::Read}) {
         RegistryFixture fixture("de_DE.UTF-8");
         fixture.WriteLangId("hex:11,04");

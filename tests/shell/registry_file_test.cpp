@@ -268,7 +268,13 @@ TEST_P(RegistryFolderTest, FollowsTheEnvironment) {
     environment.Put("QUORVEL_REGISTRY_DIR", c.registryDir);
     environment.Put("XDG_CONFIG_HOME", c.configHome);
     environment.Put("HOME", c.home);
-    EXPECT_EQ(RegistryFolder(), c.expected);
+#ifdef _WIN32
+    // Windows keeps the settings in its registry: only the variable names a folder.
+    const std::u16string expected = c.registryDir && !c.registryDir->empty() ? c.expected : u"";
+#else
+    const std::u16string& expected = c.expected;
+#endif
+    EXPECT_EQ(RegistryFolder(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,6 @@
 // Start-up of a console run: the language library of the chosen language, its
 // version, and the two fixed start-up errors.
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "shell/Startup.h"
 #include "shell/UserLanguage.h"
 #include "storage/MessageText.h"
+#include "storage/Paths.h"
 #include "support/message_fixture.h"
 #include "support/registry_fixture.h"
 
@@ -30,19 +32,22 @@ struct PathCase {
     std::u16string folder;
     unsigned id;
     std::u16string_view library;
-    std::u16string expected;
+    std::u16string tail;  // after the folder, '/' standing for the system's separator
 };
 
 TEST(LanguageLibraryPathTest, FolderLangIdLanguageLibrary) {
     const PathCase cases[] = {
-        {u"/opt/quorvel/", 1033, kVermutaLibraryName, u"/opt/quorvel/LangId/1033/VermutaRes.txt"},
-        {u"/opt/quorvel/", 1041, kSalvaneLibraryName, u"/opt/quorvel/LangId/1041/SalvaneRes.txt"},
-        {u"/", 0, kSalvaneLibraryName, u"/LangId/0/SalvaneRes.txt"},
-        {u"/a b/", 65535, kVermutaLibraryName, u"/a b/LangId/65535/VermutaRes.txt"},
+        {u"/opt/quorvel/", 1033, kVermutaLibraryName, u"LangId/1033/VermutaRes.txt"},
+        {u"/opt/quorvel/", 1041, kSalvaneLibraryName, u"LangId/1041/SalvaneRes.txt"},
+        {u"/", 0, kSalvaneLibraryName, u"LangId/0/SalvaneRes.txt"},
+        {u"/a b/", 65535, kVermutaLibraryName, u"LangId/65535/VermutaRes.txt"},
     };
     for (const PathCase& c : cases) {
-        EXPECT_EQ(LanguageLibraryPath(c.folder, c.id, c.library), c.expected)
-            << platform::ToUtf8(c.expected);
+        std::u16string expected = c.folder + c.tail;
+        std::replace(expected.begin() + c.folder.size(), expected.end(), u'/',
+                     storage::kNativeSeparator);
+        EXPECT_EQ(LanguageLibraryPath(c.folder, c.id, c.library), expected)
+            << platform::ToUtf8(expected);
     }
 }
 
@@ -96,6 +101,7 @@ class StartupTest : public testing::TestWithParam<StartupCase> {};
 
 TEST_P(StartupTest, LoadsChecksAndInstalls) {
     const StartupCase& c = GetParam();
+    SKIP_UNLESS_LOCALE_GIVES_USERS_LANGUAGE(c.lang);
     RegistryFixture fixture(c.lang);
     if (c.langIdData) {
         fixture.WriteLangId(*c.langIdData);
@@ -113,7 +119,8 @@ TEST_P(StartupTest, LoadsChecksAndInstalls) {
     const bool installed = std::setlocale(LC_ALL, chosen.c_str()) != nullptr;
     std::setlocale(LC_ALL, before.c_str());
 
-    const StartupResult result = LoadLanguage(kVermutaLibraryName, program.u16string() + u"/");
+    const std::u16string programFolder = program.u16string() + storage::kNativeSeparator;
+    const StartupResult result = LoadLanguage(kVermutaLibraryName, programFolder);
     if (result.Ready()) {
         EXPECT_EQ(std::setlocale(LC_ALL, nullptr), installed ? chosen : before);
     }
@@ -132,10 +139,13 @@ TEST_P(StartupTest, LoadsChecksAndInstalls) {
             break;
     }
     EXPECT_EQ(result.languageId, c.languageId);
-    EXPECT_EQ(result.libraryPath, program.u16string() + u"/LangId/" +
-                                      platform::FromNative(std::to_string(c.languageId)) +
-                                      u"/VermutaRes.txt");
-    EXPECT_NE(result.detail.find(c.detailPart), std::string::npos) << result.detail;
+    EXPECT_EQ(result.libraryPath,
+              LanguageLibraryPath(programFolder, c.languageId, kVermutaLibraryName));
+    // A path in the detail is written with the system's separator.
+    std::string detailPart = c.detailPart;
+    std::replace(detailPart.begin(), detailPart.end(), '/',
+                 static_cast<char>(storage::kNativeSeparator));
+    EXPECT_NE(result.detail.find(detailPart), std::string::npos) << result.detail;
     EXPECT_EQ(FindMessageText(300), c.text300);
 }
 
@@ -275,7 +285,8 @@ TEST(StartupFailureTest, ALibraryThatIsAFolderCannotBeLoaded) {
     const std::filesystem::path program = fixture.Folder() / "program";
     std::filesystem::create_directories(program / "LangId" / "1033" / "VermutaRes.txt");
     StartupScope scope;
-    const StartupResult result = LoadLanguage(kVermutaLibraryName, program.u16string() + u"/");
+    const std::u16string programFolder = program.u16string() + storage::kNativeSeparator;
+    const StartupResult result = LoadLanguage(kVermutaLibraryName, programFolder);
     EXPECT_EQ(result.status, StartupStatus::CannotLoadLibrary);
     EXPECT_EQ(result.message, kCannotLoadLibraryText);
     EXPECT_EQ(FindMessageText(1), std::nullopt);
@@ -306,9 +317,11 @@ TEST(StartupFailureTest, ALaterGoodStartReplacesTheLibrary) {
 }
 
 TEST(StartupFailureTest, TheRunningProgramsFolderIsSearched) {
+    SKIP_UNLESS_LOCALE_GIVES_USERS_LANGUAGE("en_US.UTF-8");
     RegistryFixture fixture("en_US.UTF-8");
     StartupScope scope;
-    const std::u16string expected = GetProgramFolder() + u"LangId/1033/VermutaRes.txt";
+    const std::u16string expected =
+        LanguageLibraryPath(GetProgramFolder(), 1033, kVermutaLibraryName);
     const StartupResult result = LoadLanguage(kVermutaLibraryName);
     EXPECT_EQ(result.libraryPath, expected);
     // The build copies the shipped libraries beside the programs; without them the

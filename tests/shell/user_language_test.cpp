@@ -69,6 +69,9 @@ void PrintTo(const EnvironmentCase& c, std::ostream* os) {
 class UserDefaultLanguageTest : public testing::TestWithParam<EnvironmentCase> {};
 
 TEST_P(UserDefaultLanguageTest, FirstSetVariableCounts) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows takes the interface language, whatever the variables say";
+#endif
     const EnvironmentCase& c = GetParam();
     EnvGuard environment;
     environment.Put("LC_ALL", c.lcAll);

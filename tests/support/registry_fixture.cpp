@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/UserLanguage.h"
+
 std::filesystem::path MakeScratchFolder(std::string_view prefix) {
     std::random_device random;
     for (;;) {
@@ -14,6 +16,15 @@ std::filesystem::path MakeScratchFolder(std::string_view prefix) {
             return folder;
         }
     }
+}
+
+bool LocaleGivesUsersLanguage(const std::string& lang) {
+#ifdef _WIN32
+    return shell::LanguageIdFromLocaleName(lang) == shell::GetUserDefaultLangId();
+#else
+    (void)lang;
+    return true;
+#endif
 }
 
 void WriteFixtureFile(const std::filesystem::path& path, std::string_view text) {

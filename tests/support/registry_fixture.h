@@ -33,6 +33,17 @@ class RegistryFixture {
     EnvGuard environment_;
 };
 
+// Whether the locale `lang` can stand for the user's language in a test. Windows keeps
+// the user's language itself (the interface language), which no test can set: there a
+// locale stands for it only when it names that language.
+bool LocaleGivesUsersLanguage(const std::string& lang);
+
+// Skips a test whose user's language is the locale `lang` where it cannot be.
+#define SKIP_UNLESS_LOCALE_GIVES_USERS_LANGUAGE(lang)                                    \
+    if (!LocaleGivesUsersLanguage(lang)) {                                               \
+        GTEST_SKIP() << "the system keeps the user's language, which is not " << (lang); \
+    }
+
 // Writes `text` to `path` as it stands, creating the missing folders.
 void WriteFixtureFile(const std::filesystem::path& path, std::string_view text);
 
