@@ -34,6 +34,7 @@
     X(WaitChild, "WaitForSingleObject")         \
     X(ExitCode, "GetExitCodeProcess")           \
     X(Terminate, "TerminateProcess")            \
+    X(WaitIdle, "WaitForInputIdle")             \
     X(Console, "WriteConsoleW")                 \
     X(RegistryOpen, "RegOpenKeyExW")            \
     X(RegistryRead, "RegEnumValueW")            \

@@ -1,6 +1,6 @@
 // Child processes: starting a program with an argument vector (never through a shell),
-// asking whether a child has ended, ending a process, and (on POSIX systems) waiting for
-// a descriptor.
+// asking whether a child has ended, ending a process, and waiting for a descriptor (on
+// POSIX systems) or for a child to be ready for input (on Windows).
 #pragma once
 
 #include <optional>
@@ -36,7 +36,13 @@ ChildStatus PollChild(ProcessId child);
 // no such process (or `process` names no single process).
 bool EndProcess(ProcessId process);
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+// Waits without a time limit until a child of this process waits for the user's input
+// with none pending, as a program with windows does once it has started. False when the
+// child has no message loop to be idle in, or ended first; LastError() tells why. The
+// child keeps running either way.
+bool WaitUntilIdleForInput(ProcessId child);
+#else
 enum class WaitResult { Readable, TimedOut, Failed };
 
 // Waits at most `milliseconds` until `descriptor` can be read (or its other end is gone).

@@ -151,6 +151,25 @@ ChildStatus PollChild(ProcessId child) {
     return {ChildState::Exited, static_cast<int>(code)};
 }
 
+bool WaitUntilIdleForInput(ProcessId child) {
+    HANDLE handle = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(gChildrenLock);
+        const auto found = gChildren.find(child);
+        if (found == gChildren.end()) {
+            return detail::Fail(ECHILD);
+        }
+        handle = found->second;
+    }
+    const DWORD waited = win::WaitForInputIdle(handle, INFINITE);
+    if (waited == 0) {
+        return true;
+    }
+    // A child without a message loop fails the wait without an error of its own.
+    return waited == WAIT_FAILED && ::GetLastError() != ERROR_SUCCESS ? detail::FailLastError()
+                                                                      : detail::Fail(ECHILD);
+}
+
 bool EndProcess(ProcessId process) {
     if (process <= 0) {
         return detail::Fail(EINVAL);

@@ -129,6 +129,9 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* code) {
 BOOL TerminateProcess(HANDLE process, UINT code) {
     return Refused(Call::Terminate) ? FALSE : ::TerminateProcess(process, code);
 }
+DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds) {
+    return Refused(Call::WaitIdle) ? WAIT_FAILED : ::WaitForInputIdle(process, milliseconds);
+}
 BOOL WriteConsole(HANDLE console, const wchar_t* text, DWORD count, DWORD* done) {
     return Refused(Call::Console) ? FALSE : ::WriteConsoleW(console, text, count, done, nullptr);
 }

@@ -42,6 +42,7 @@ BOOL CreateProcess(const wchar_t* program, wchar_t* commandLine, wchar_t* enviro
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 BOOL GetExitCodeProcess(HANDLE process, DWORD* code);
 BOOL TerminateProcess(HANDLE process, UINT code);
+DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
 BOOL WriteConsole(HANDLE console, const wchar_t* text, DWORD count, DWORD* done);
 // The registry calls return their error instead of setting the last error.
 LSTATUS RegOpenKeyEx(HKEY parent, const wchar_t* path, HKEY* key);
