@@ -28,11 +28,11 @@ inline constexpr char16_t kNativeSeparator = u'/';
 // The platform's path limit in UTF-16 code units (a path must be shorter).
 inline constexpr std::size_t kWindowsMaxPath = 260;
 inline constexpr std::size_t kPosixMaxPath = 4096;
-inline constexpr std::size_t kNativeMaxPath = kPosixMaxPath;
 
 constexpr std::size_t MaxPathFor(PathStyle style) {
     return style == PathStyle::Windows ? kWindowsMaxPath : kPosixMaxPath;
 }
+inline constexpr std::size_t kNativeMaxPath = MaxPathFor(kNativeStyle);
 
 struct PathParts {
     std::u16string folder;  // drive and directory, with the trailing separator

@@ -9,6 +9,30 @@
 
 namespace platform {
 
+namespace {
+
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+// Whether a folder path (with its trailing separator) is the root of a drive ("C:\") or
+// of a share ("\\server\share\"): the only folders without "." and "..".
+bool IsRootFolder(const std::wstring& folder) {
+    if (folder.size() == 3 && folder[1] == L':' && IsSeparator(folder[2])) {
+        return true;
+    }
+    if (folder.size() < 2 || !IsSeparator(folder[0]) || !IsSeparator(folder[1])) {
+        return false;
+    }
+    std::size_t separators = 0;
+    for (const wchar_t c : folder) {
+        separators += IsSeparator(c) ? 1 : 0;
+    }
+    return separators == 4 && IsSeparator(folder.back());
+}
+
+}  // namespace
+
 struct FolderSearch::Listing {
     HANDLE search = INVALID_HANDLE_VALUE;
     WIN32_FIND_DATAW found{};
@@ -40,8 +64,9 @@ bool FolderSearch::Start(const std::u16string& pattern) {
     auto listing = std::make_unique<Listing>();
     listing->search = win::FindFirstFileEx((wide + L"*").c_str(), &listing->found);
     if (listing->search == INVALID_HANDLE_VALUE) {
-        // Only a drive's root can be empty of "." and ".."; its listing ends at once.
-        if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
+        // Only a root can be empty of "." and ".."; its listing ends at once. Anywhere
+        // else, nothing found means the folder is not there (or not readable).
+        if (::GetLastError() != ERROR_FILE_NOT_FOUND || !IsRootFolder(wide)) {
             return detail::FailLastError();
         }
     } else {

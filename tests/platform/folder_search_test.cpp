@@ -73,10 +73,24 @@ TEST(FolderSearchTest, AFailureInTheMiddleIsToldApartFromTheEnd) {
     bool failed = true;
     List(folder.U16() + u"/*", &failed);
     EXPECT_FALSE(failed);
-    platform::fault::FailCalls(platform::Call::ReadFolder, EIO, 2);
-    const auto names = List(folder.U16() + u"/*", &failed);
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(names.size(), 1u);
+    // Each read of the listing fails in turn, whichever entry the system gives when: the
+    // listing so far is kept, and the failure is told, even where the end would have come.
+    const std::set<std::u16string> kAll = {u"./", u"../", u"a", u"b"};
+    std::set<std::ptrdiff_t> filesListed;
+    for (std::int64_t nth = 1;; ++nth) {
+        platform::fault::Reset();
+        platform::fault::FailCalls(platform::Call::ReadFolder, EIO, nth);
+        const auto names = List(folder.U16() + u"/*", &failed);
+        if (!platform::fault::Delivered()) {
+            break;
+        }
+        EXPECT_TRUE(failed) << "read " << nth;
+        EXPECT_TRUE(std::includes(kAll.begin(), kAll.end(), names.begin(), names.end()));
+        filesListed.insert(
+            std::count_if(names.begin(), names.end(),
+                          [](const std::u16string& name) { return name.back() != u'/'; }));
+    }
+    EXPECT_TRUE(filesListed.contains(1)) << "some failure comes between the two files";
 }
 
 }  // namespace

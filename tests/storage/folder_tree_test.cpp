@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "path_test_support.h"
 #include "platform/testing/fault.h"
 #include "storage/File32.h"
 #include "storage/UtilFile.h"
@@ -144,7 +145,7 @@ TEST(CreateFolderTreeTest, CreatesTheMissingChainFromTheTop) {
 
 TEST(CreateFolderTreeTest, TheRootExists) {
     std::u16string firstCreated = u"x";
-    EXPECT_TRUE(CreateFolderTree(&firstCreated, u"/"));
+    EXPECT_TRUE(CreateFolderTree(&firstCreated, pathtest::Native(u"/")));
     EXPECT_TRUE(firstCreated.empty());
 }
 

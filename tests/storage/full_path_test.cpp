@@ -15,6 +15,7 @@ using namespace storage;
 namespace {
 
 using pathtest::ExpectUtilFileError;
+using pathtest::Native;
 
 constexpr int kFullPathLine = 128;
 
@@ -159,9 +160,9 @@ TEST(GetFullPath, NativeFormUsesTheProcessCurrentFolder) {
     std::filesystem::current_path(scratch.path());
     const std::u16string current = std::filesystem::current_path().u16string();
 
-    EXPECT_EQ(GetFullPath(u"x/../y"), current + u"/y");
+    EXPECT_EQ(GetFullPath(u"x/../y"), current + kNativeSeparator + u"y");
     EXPECT_EQ(GetFullPath(u"."), current);
-    EXPECT_EQ(GetFullPath(u"/a/./b/"), u"/a/b/");
+    EXPECT_EQ(GetFullPath(Native(u"/a/./b/")), Native(u"/a/b/"));
 }
 
 TEST(GetFullPath, NativeFormRaisesWhenTheCurrentFolderCannotBeRead) {
@@ -170,7 +171,7 @@ TEST(GetFullPath, NativeFormRaisesWhenTheCurrentFolderCannotBeRead) {
     platform::fault::FailCalls(platform::Call::CurrentFolder, ENOENT);
     ExpectUtilFileError([] { GetFullPath(u"relative"); }, kFullPathLine);
     // An absolute path does not depend on it.
-    EXPECT_EQ(GetFullPath(u"/a/b/../c"), u"/a/c");
+    EXPECT_EQ(GetFullPath(Native(u"/a/b/../c")), Native(u"/a/c"));
     ExpectUtilFileError([] { GetFullPath(u""); }, kFullPathLine);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -14,6 +15,17 @@
 #include "support/message_fixture.h"
 
 namespace pathtest {
+
+// An absolute path written in POSIX form ("/a/b/") as the system writes it: on Windows on
+// drive C: with its own separator ("C:\\a\\b\\").
+inline std::u16string Native(std::u16string_view posixPath) {
+    std::u16string path(posixPath);
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), u'/', u'\\');
+    path.insert(0, u"C:");
+#endif
+    return path;
+}
 
 // ASCII text as UTF-16.
 inline std::u16string Wide(std::string_view ascii) {
