@@ -35,10 +35,8 @@ void SweepConversion(const std::function<void(const fs::path&)>& make) {
             fs::remove_all(project);
             make(project);
         },
-        [&] {
-            RecordingRun run;
-            run.ConvertProject(path);
-        },
+        SweptRun::Conversion,
+        path,
         [&](std::int64_t, bool ended) {
             const bool recorded = fs::exists(project / ".own" / "Vermuta.patching") ||
                                   fs::exists(project / ".own" / "Vermuta.renaming");

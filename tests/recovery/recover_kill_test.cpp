@@ -53,10 +53,8 @@ void SweepRecovery(const std::function<void(const fs::path&)>& make, const TreeS
             fs::remove_all(project);
             make(project);
         },
-        [&] {
-            RecordingSalvane run;
-            Recover(run, path);
-        },
+        SweptRun::Recovery,
+        path,
         [&](std::int64_t, bool) {
             RecordingSalvane next;
             EXPECT_EQ(Recover(next, path), 1) << Log(next);

@@ -2,29 +2,74 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <thread>
 
-#include "platform/testing/child.h"
+#include "platform/files.h"
+#include "platform/native_text.h"
+#include "platform/process.h"
 #include "platform/testing/fault.h"
-#include "support/fault_guard.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs the child program to its end: its exit code, or nothing when it could not be
+// started or did not end within a minute (it is then ended).
+std::optional<int> RunChild(const KillSweep& sweep, std::int64_t nth,
+                            const std::u16string& countFile) {
+    const std::u16string program = platform::FromNative(QUORVEL_KILL_SWEEP_CHILD);
+    const std::u16string kind = sweep.run == SweptRun::Conversion ? u"convert" : u"recover";
+    const auto child = platform::StartProcess(
+        program,
+        {program, kind, sweep.project, platform::FromNative(std::to_string(nth)), countFile}, {});
+    if (!child) {
+        ADD_FAILURE() << "cannot start the child: error " << platform::LastError();
+        return std::nullopt;
+    }
+    for (auto waited = 0ms; waited < 60s; waited += 2ms) {
+        const platform::ChildStatus status = platform::PollChild(*child);
+        if (status.state == platform::ChildState::Exited) {
+            return status.code;
+        }
+        if (status.state != platform::ChildState::Running) {
+            ADD_FAILURE() << "the child was ended from outside";
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    platform::EndProcess(*child);
+    ADD_FAILURE() << "the child did not end within a minute";
+    return std::nullopt;
+}
+
+}  // namespace
 
 std::int64_t SweepKills(const KillSweep& sweep) {
+    TempFolder scratch;
+    const std::filesystem::path countFile = scratch.Path() / "calls";
     sweep.make();
-    const std::int64_t calls = CountPlatformCalls(sweep.run);
+    if (RunChild(sweep, 0, ToU16(countFile)) != 0) {
+        ADD_FAILURE() << "the uninterrupted run in the child failed";
+        return 0;
+    }
+    const std::int64_t calls = std::stoll("0" + ReadBytes(countFile));
+    std::int64_t killed = 0;
     for (std::int64_t nth = 1; nth <= calls; ++nth) {
         SCOPED_TRACE("killed before call " + std::to_string(nth) + " of " + std::to_string(calls));
         sweep.make();
-        const int status = platform::testing::RunInChildProcess([&] {
-            platform::fault::Reset();
-            platform::fault::EndProcessAtCall(nth);
-            sweep.run();
-        });
-        EXPECT_TRUE(status == platform::fault::kEndedExitStatus || status == 0) << status;
-        platform::fault::Reset();
+        const std::optional<int> status = RunChild(sweep, nth, u"");
+        EXPECT_TRUE(status == platform::fault::kEndedExitStatus || status == 0)
+            << status.value_or(-1);
+        killed += status == platform::fault::kEndedExitStatus ? 1 : 0;
         sweep.check(nth, status == platform::fault::kEndedExitStatus);
         if (::testing::Test::HasFatalFailure()) {
             break;
         }
     }
+    EXPECT_GT(killed, calls / 2) << "the child ends where the plan says";
     return calls;
 }
