@@ -11,14 +11,23 @@ namespace platform {
 
 using ProcessId = int;
 
+// Where a child runs and where its output goes; an empty member keeps this process's own.
+struct ChildSetup {
+    std::u16string folder;      // the child's current folder
+    std::u16string outputFile;  // its standard output: a file, created or emptied
+    std::u16string errorFile;   // its standard error, the same way
+};
+
 // Starts `program` (a path; the search path is not consulted) with `arguments`, whose
 // first entry is the name the program sees as its own. The child gets the current
 // folder and the current environment, changed by `environmentChanges`: an entry
-// "NAME=value" adds or replaces that variable, an entry "NAME" removes it.
-// Nothing when the program cannot be started; LastError() tells why.
+// "NAME=value" adds or replaces that variable, an entry "NAME" removes it; `setup` may
+// give it another folder and output files. Nothing when the program cannot be started
+// (or an output file cannot be made); LastError() tells why.
 std::optional<ProcessId> StartProcess(const std::u16string& program,
                                       const std::vector<std::u16string>& arguments,
-                                      const std::vector<std::u16string>& environmentChanges);
+                                      const std::vector<std::u16string>& environmentChanges,
+                                      const ChildSetup& setup = {});
 
 enum class ChildState { Running, Exited, Killed, Failed };
 

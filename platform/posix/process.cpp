@@ -1,12 +1,15 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
 
 #include <algorithm>
+#include <list>
 #include <string_view>
 
 #include "platform/native_text.h"
@@ -62,16 +65,57 @@ std::vector<char*> PointersTo(std::vector<std::string>& strings) {
     return pointers;
 }
 
+// The spawn's file actions: the child's folder and output files.
+class SpawnActions {
+  public:
+    SpawnActions() { ::posix_spawn_file_actions_init(&actions_); }
+    ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+
+    // False when a path cannot be written in the system's encoding.
+    bool Prepare(const ChildSetup& setup) {
+        return Open(STDOUT_FILENO, setup.outputFile) && Open(STDERR_FILENO, setup.errorFile) &&
+               ChangeFolder(setup.folder);
+    }
+    const posix_spawn_file_actions_t* Get() const { return &actions_; }
+
+  private:
+    bool Open(int descriptor, const std::u16string& path) {
+        if (path.empty()) {
+            return true;
+        }
+        paths_.emplace_back();
+        return ToNative(path, paths_.back()) &&
+               ::posix_spawn_file_actions_addopen(&actions_, descriptor, paths_.back().c_str(),
+                                                  O_WRONLY | O_CREAT | O_TRUNC, 0666) == 0;
+    }
+    bool ChangeFolder(const std::u16string& folder) {
+        if (folder.empty()) {
+            return true;
+        }
+        paths_.emplace_back();
+        return ToNative(folder, paths_.back()) &&
+               ::posix_spawn_file_actions_addchdir_np(&actions_, paths_.back().c_str()) == 0;
+    }
+
+    posix_spawn_file_actions_t actions_;
+    // The actions keep pointers to the paths until the spawn.
+    std::list<std::string> paths_;
+};
+
 }  // namespace
 
 std::optional<ProcessId> StartProcess(const std::u16string& program,
                                       const std::vector<std::u16string>& arguments,
-                                      const std::vector<std::u16string>& environmentChanges) {
+                                      const std::vector<std::u16string>& environmentChanges,
+                                      const ChildSetup& setup) {
     std::string nativeProgram;
     std::vector<std::string> nativeArguments;
     std::vector<std::string> nativeChanges;
+    SpawnActions actions;
     if (!ToNative(program, nativeProgram) || !ToNativeList(arguments, nativeArguments) ||
-        !ToNativeList(environmentChanges, nativeChanges)) {
+        !ToNativeList(environmentChanges, nativeChanges) || !actions.Prepare(setup)) {
         detail::Fail(EILSEQ);
         return std::nullopt;
     }
@@ -83,7 +127,7 @@ std::optional<ProcessId> StartProcess(const std::u16string& program,
     std::vector<char*> argumentPointers = PointersTo(nativeArguments);
     std::vector<char*> environmentPointers = PointersTo(environment);
     pid_t child = 0;
-    const int error = sys::Spawn(&child, nativeProgram.c_str(), nullptr, nullptr,
+    const int error = sys::Spawn(&child, nativeProgram.c_str(), actions.Get(), nullptr,
                                  argumentPointers.data(), environmentPointers.data());
     if (error != 0) {
         detail::Fail(error);

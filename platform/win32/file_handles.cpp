@@ -95,6 +95,13 @@ Handle OpenFile(const std::u16string& path, const OpenMode& mode) {
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         return refuse(ELOOP);
     }
+    // Windows refuses to open a read-only file for writing; Wine run by root opens it all
+    // the same, so the attribute is asked here too.
+    const bool readOnlyFile = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+                              (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (writing && readOnlyFile) {
+        return refuse(EACCES);
+    }
     if (Join(info.nFileSizeHigh, info.nFileSizeLow) >
         static_cast<std::uint64_t>(kMaxFilePosition)) {
         return refuse(EFBIG);

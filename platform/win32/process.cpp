@@ -78,11 +78,50 @@ std::wstring ChangedEnvironment(const std::vector<std::wstring>& changes) {
     return block;
 }
 
+// An output file that a child inherits as its standard output or error; closed here
+// once the child has its own copy.
+class InheritedOutput {
+  public:
+    InheritedOutput() = default;
+    ~InheritedOutput() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle_);
+        }
+    }
+    InheritedOutput(const InheritedOutput&) = delete;
+    InheritedOutput& operator=(const InheritedOutput&) = delete;
+
+    // Creates or empties the file; an empty path gives this process's own stream.
+    bool Open(const std::u16string& path, DWORD ownStream) {
+        if (path.empty()) {
+            own_ = ::GetStdHandle(ownStream);
+            return true;
+        }
+        std::wstring wide;
+        if (!detail::WidePath(path, wide)) {
+            return false;
+        }
+        handle_ = win::CreateFile(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+        if (handle_ == INVALID_HANDLE_VALUE ||
+            !::SetHandleInformation(handle_, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
+            return detail::FailLastError();
+        }
+        return true;
+    }
+    HANDLE Get() const { return handle_ != INVALID_HANDLE_VALUE ? handle_ : own_; }
+
+  private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    HANDLE own_ = nullptr;
+};
+
 }  // namespace
 
 std::optional<ProcessId> StartProcess(const std::u16string& program,
                                       const std::vector<std::u16string>& arguments,
-                                      const std::vector<std::u16string>& environmentChanges) {
+                                      const std::vector<std::u16string>& environmentChanges,
+                                      const ChildSetup& setup) {
     std::wstring wideProgram;
     std::wstring commandLine;
     std::vector<std::wstring> changes;
@@ -108,10 +147,28 @@ std::optional<ProcessId> StartProcess(const std::u16string& program,
         detail::Fail(EINVAL);
         return std::nullopt;
     }
+    std::wstring folder;
+    if (!setup.folder.empty() && !detail::WidePath(setup.folder, folder)) {
+        return std::nullopt;
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    InheritedOutput output;
+    InheritedOutput error;
+    if (!setup.outputFile.empty() || !setup.errorFile.empty()) {
+        if (!output.Open(setup.outputFile, STD_OUTPUT_HANDLE) ||
+            !error.Open(setup.errorFile, STD_ERROR_HANDLE)) {
+            return std::nullopt;
+        }
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = output.Get();
+        startup.hStdError = error.Get();
+    }
     std::wstring environment = ChangedEnvironment(changes);
     PROCESS_INFORMATION process{};
     if (!win::CreateProcess(wideProgram.c_str(), commandLine.data(), environment.data(),
-                            &process)) {
+                            folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
         detail::FailLastError();
         return std::nullopt;
     }

@@ -112,13 +112,12 @@ bool GenerateRandom(void* buffer, ULONG count) {
     return true;
 }
 BOOL CreateProcess(const wchar_t* program, wchar_t* commandLine, wchar_t* environment,
-                   PROCESS_INFORMATION* process) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
+                   const wchar_t* folder, STARTUPINFOW* startup, PROCESS_INFORMATION* process) {
+    const BOOL inherit = (startup->dwFlags & STARTF_USESTDHANDLES) != 0 ? TRUE : FALSE;
     return Refused(Call::Spawn) ? FALSE
-                                : ::CreateProcessW(program, commandLine, nullptr, nullptr, FALSE,
-                                                   CREATE_UNICODE_ENVIRONMENT, environment, nullptr,
-                                                   &startup, process);
+                                : ::CreateProcessW(program, commandLine, nullptr, nullptr, inherit,
+                                                   CREATE_UNICODE_ENVIRONMENT, environment, folder,
+                                                   startup, process);
 }
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
     return Refused(Call::WaitChild) ? WAIT_FAILED : ::WaitForSingleObject(object, milliseconds);

@@ -37,8 +37,9 @@ DWORD GetEnvironmentVariable(const wchar_t* name, wchar_t* buffer, DWORD size);
 DWORD GetModuleFileName(wchar_t* buffer, DWORD size);
 // Fills the buffer from the system's random source; false on failure.
 bool GenerateRandom(void* buffer, ULONG count);
+// With `startup` naming standard handles, the child inherits the inheritable handles.
 BOOL CreateProcess(const wchar_t* program, wchar_t* commandLine, wchar_t* environment,
-                   PROCESS_INFORMATION* process);
+                   const wchar_t* folder, STARTUPINFOW* startup, PROCESS_INFORMATION* process);
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 BOOL GetExitCodeProcess(HANDLE process, DWORD* code);
 BOOL TerminateProcess(HANDLE process, UINT code);

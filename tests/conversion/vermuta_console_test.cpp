@@ -29,7 +29,8 @@ class VermutaConsoleTest : public ::testing::Test {
     }
 
     // Runs the program with English texts: no language setting, the C locale.
-    ProgramOutcome Vermuta(const std::string& arguments, const std::string& settings = {}) {
+    ProgramOutcome Vermuta(const std::vector<std::string>& arguments,
+                           const std::string& settings = {}) {
         if (!settings.empty()) {
             WriteBytes(folder_.Path() / "settings" / "HKEY_CURRENT_USER.reg", settings);
         }
@@ -50,13 +51,13 @@ TEST_F(VermutaConsoleTest, ConvertsAndThenReportsTheProjectAsConverted) {
     fixtures::MakeVersion4Project(project, 50);
     const TreeSnapshot before = SnapshotTree(project);
 
-    const ProgramOutcome first = Vermuta("--console 'My Notes.mdpj'");
+    const ProgramOutcome first = Vermuta({"--console", "My Notes.mdpj"});
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.out, "> " + Text(300) + "\n> My Notes.mdpj\n> " + Text(301) + "\n");
     std::string problem;
     EXPECT_TRUE(IsConversionOf(before, SnapshotTree(project), problem)) << problem;
 
-    const ProgramOutcome second = Vermuta("--console 'My Notes.mdpj'");
+    const ProgramOutcome second = Vermuta({"--console", "My Notes.mdpj"});
     EXPECT_EQ(second.status, 0);
     std::u16string already;
     platform::FromUtf8(Text(305), already);
@@ -70,7 +71,7 @@ TEST_F(VermutaConsoleTest, FailurePrintsTheErrorReportLineByLine) {
     SetReadOnly(project / "notes" / "7.vhtb", true);
     const TreeSnapshot before = SnapshotTree(project);
 
-    const ProgramOutcome outcome = Vermuta("--console " + ShellQuoted(project.string()));
+    const ProgramOutcome outcome = Vermuta({"--console", project.string()});
     EXPECT_EQ(outcome.status, 1);
     const std::string path = (project / "notes" / "7.vhtb").string();
     EXPECT_EQ(outcome.out, "> " + Text(300) + "\n> " + project.string() +
@@ -82,7 +83,7 @@ TEST_F(VermutaConsoleTest, FailurePrintsTheErrorReportLineByLine) {
 TEST_F(VermutaConsoleTest, UsageAndStartUpErrorsEndWithStatus2) {
     struct Case {
         const char* name;
-        std::string arguments;
+        std::vector<std::string> arguments;
         std::string settings;
         std::string error;
     };
@@ -93,10 +94,11 @@ TEST_F(VermutaConsoleTest, UsageAndStartUpErrorsEndWithStatus2) {
         "       vermuta --help | -h | --version\n"
         "Try 'vermuta --help' for more.\n";
     const Case cases[] = {
-        {"no project", "--console", "", usage},
-        {"unknown switch", "--console --fast x.mdpj", "", usage},
-        {"two projects", "--console a.mdpj b.mdpj", "", usage},
-        {"a language without library", "--console x.mdpj",
+        {"no project", {"--console"}, "", usage},
+        {"unknown switch", {"--console", "--fast", "x.mdpj"}, "", usage},
+        {"two projects", {"--console", "a.mdpj", "b.mdpj"}, "", usage},
+        {"a language without library",
+         {"--console", "x.mdpj"},
          "[Software\\Varnholt Project\\Quorvel]\n\"LangId\"=hex:0c,04\n",
          "Cannot load the resource DLL\n"},
     };

@@ -153,24 +153,33 @@ TEST(WindowsWithoutDisplayTest, TheProgramsSayItAndNameTheConsoleMode) {
     struct Case {
         const char* name;
         std::string program;
-        std::string arguments;
-        std::string display;  // the wrapper's environment
+        std::vector<std::string> arguments;
+        std::vector<std::string> display;  // environment changes
         std::string hint;
     };
-    const std::string none = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM";
-    const std::string unusable = "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:4242";
+    const std::vector<std::string> none = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const std::vector<std::string> unusable = {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                                               "DISPLAY=:4242"};
     const std::vector<Case> cases = {
-        {"salvane, no display", "salvane", "x.mdpj", none,
+        {"salvane, no display",
+         "salvane",
+         {"x.mdpj"},
+         none,
          "To run without a window: salvane --console [--desktop] PROJECT.mdpj\n"},
-        {"vermuta, no display", "vermuta", "", none,
+        {"vermuta, no display",
+         "vermuta",
+         {},
+         none,
          "To run without a window: vermuta --console PROJECT.mdpj\n"},
-        {"salvane, a display that cannot be opened", "salvane", "-desktop x.mdpj", unusable,
+        {"salvane, a display that cannot be opened",
+         "salvane",
+         {"-desktop", "x.mdpj"},
+         unusable,
          "To run without a window: salvane --console [--desktop] PROJECT.mdpj\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProgramOutcome outcome =
-            RunProgram(folder.Path(), c.program, c.arguments, {}, c.display);
+        const ProgramOutcome outcome = RunProgram(folder.Path(), c.program, c.arguments, c.display);
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.out, "");
         // Qt may say first what it tried.
@@ -185,33 +194,36 @@ TEST(WindowsWithoutDisplayTest, HelpAndVersionNeedNoDisplay) {
     TempFolder folder;
     struct Case {
         const char* program;
-        const char* arguments;
+        std::vector<std::string> arguments;
         std::string start;               // what the output begins with
         std::vector<std::string> parts;  // what else it names
     };
     const Case cases[] = {
         {"salvane",
-         "--help",
+         {"--help"},
          "usage: salvane [--desktop] [PROJECT.mdpj]\n"
          "       salvane --console [--desktop] PROJECT.mdpj\n"
          "       salvane --check PROJECT.mdpj\n"
          "       salvane --help | -h | --version\n",
          {"--desktop ", "Exit status: 0", "LangId/<id>/SalvaneRes.txt", "HKEY_CURRENT_USER.reg"}},
-        {"salvane", "-h --console x.mdpj", "usage: salvane [--desktop] [PROJECT.mdpj]\n", {}},
+        {"salvane",
+         {"-h", "--console", "x.mdpj"},
+         "usage: salvane [--desktop] [PROJECT.mdpj]\n",
+         {}},
         {"vermuta",
-         "--help",
+         {"--help"},
          "usage: vermuta\n"
          "       vermuta --console PROJECT.mdpj\n"
          "       vermuta --check PROJECT.mdpj\n"
          "       vermuta --help | -h | --version\n",
          {"Exit status: 0", "LangId/<id>/VermutaRes.txt", "QUORVEL_REGISTRY_DIR"}},
-        {"salvane", "--version", "salvane 6.4\n", {}},
-        {"vermuta", "--version", "vermuta 6.4\n", {}},
+        {"salvane", {"--version"}, "salvane 6.4\n", {}},
+        {"vermuta", {"--version"}, "vermuta 6.4\n", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.program) + " " + c.arguments);
-        const ProgramOutcome outcome = RunProgram(folder.Path(), c.program, c.arguments, {},
-                                                  "env -u DISPLAY -u WAYLAND_DISPLAY");
+        SCOPED_TRACE(std::string(c.program) + " " + c.arguments.front());
+        const ProgramOutcome outcome =
+            RunProgram(folder.Path(), c.program, c.arguments, {"DISPLAY", "WAYLAND_DISPLAY"});
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.err, "");
         EXPECT_TRUE(outcome.out.starts_with(c.start)) << outcome.out;

@@ -69,4 +69,21 @@ TEST_F(HeldFolderTest, ItsHolderWritesListsAndFlushesInIt) {
     EXPECT_TRUE(platform::DeleteFile(Own(u"renamed")));
 }
 
+// Its holder flushes it whichever way its path is written: relative to the current
+// folder, with a trailing separator or, where names do not tell case apart, in another case.
+TEST_F(HeldFolderTest, ItsHolderFlushesItByAnyOfItsPaths) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(temp_.Path());
+    std::vector<std::u16string> paths = {u"own", u"./own", Own() + u"/"};
+#ifdef _WIN32
+    paths.push_back(u"OWN");
+    paths.push_back(temp_.U16("Own"));
+#endif
+    for (const std::u16string& path : paths) {
+        EXPECT_TRUE(platform::SyncFolder(path))
+            << std::filesystem::path(path) << ": " << platform::LastError();
+    }
+    std::filesystem::current_path(before);
+}
+
 }  // namespace

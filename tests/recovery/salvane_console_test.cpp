@@ -2,6 +2,7 @@
 // English texts, another process holding the project's lock.
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "platform/native_text.h"
 #include "shell/ResourceLibrary.h"
 #include "storage/FormatString.h"
@@ -16,6 +17,26 @@ using namespace shell;
 namespace {
 
 namespace fs = std::filesystem;
+
+// A file or folder held by this process, as another program would hold it, while a run
+// is started from the test.
+class HeldEntry {
+  public:
+    HeldEntry(const fs::path& path, const platform::OpenMode& mode)
+        : handle_(platform::OpenFile(ToU16(path), mode)) {
+        EXPECT_NE(handle_, platform::kInvalidHandle) << path << ": " << platform::LastError();
+    }
+    ~HeldEntry() {
+        if (handle_ != platform::kInvalidHandle) {
+            platform::CloseFile(handle_);
+        }
+    }
+    HeldEntry(const HeldEntry&) = delete;
+    HeldEntry& operator=(const HeldEntry&) = delete;
+
+  private:
+    platform::Handle handle_;
+};
 
 class SalvaneConsoleTest : public ::testing::Test {
   protected:
@@ -33,12 +54,11 @@ class SalvaneConsoleTest : public ::testing::Test {
     std::string P() const { return project_.Path().string(); }
 
     // Runs the program with English texts and a home folder of the test's own.
-    ProgramOutcome Salvane(const std::string& arguments, const std::string& wrapper = {}) {
+    ProgramOutcome Salvane(const std::vector<std::string>& arguments) {
         return RunProgram(Root(), "salvane", arguments,
                           {"QUORVEL_REGISTRY_DIR=" + (Root() / "settings").string(),
                            "HOME=" + (Root() / "home").string(),
-                           "XDG_CONFIG_HOME=" + (Root() / "config").string()},
-                          wrapper);
+                           "XDG_CONFIG_HOME=" + (Root() / "config").string()});
     }
 
     std::string Text(unsigned number) const {
@@ -57,13 +77,13 @@ class SalvaneConsoleTest : public ::testing::Test {
 };
 
 TEST_F(SalvaneConsoleTest, RecoversTheProjectAndASecondRunChangesNothing) {
-    const ProgramOutcome first = Salvane("--console " + ShellQuoted(P()));
+    const ProgramOutcome first = Salvane({"--console", P()});
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.out, Lines({Text(300), P(), Text(301)}));
     const TreeSnapshot recovered = SnapshotTree(project_.Path());
     EXPECT_EQ(WithoutKeyIdentifiers(recovered), RecoveredTree());
 
-    const ProgramOutcome second = Salvane("-console " + ShellQuoted(P()));
+    const ProgramOutcome second = Salvane({"-console", P()});
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(SnapshotTree(project_.Path()), recovered);
 }
@@ -72,7 +92,7 @@ TEST_F(SalvaneConsoleTest, DesktopModeRecoversTheFirstFreeCopy) {
     fs::create_directories(Desktop() / "Untitled.mdpj");
     fs::create_directories(Desktop() / "Untitled_0.mdpj");
     const TreeSnapshot original = SnapshotTree(project_.Path());
-    const ProgramOutcome outcome = Salvane("--console --Desktop " + ShellQuoted(P()));
+    const ProgramOutcome outcome = Salvane({"--console", "--Desktop", P()});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     const std::string copy = (Desktop() / "Untitled_1.mdpj").string();
     std::u16string format;
@@ -87,16 +107,15 @@ TEST_F(SalvaneConsoleTest, DesktopModeFailuresLogTheirMessageAndRunNothing) {
     const TreeSnapshot original = SnapshotTree(project_.Path());
     {
         SCOPED_TRACE("the copy fails: a file of the project is held by another program");
-        const std::string held = (project_.Path() / "notes" / "4.vhpt").string();
-        const ProgramOutcome outcome =
-            Salvane("--console --desktop " + ShellQuoted(P()), "flock -x " + ShellQuoted(held));
+        const HeldEntry held(project_.Path() / "notes" / "4.vhpt", platform::kUpdateExclusive);
+        const ProgramOutcome outcome = Salvane({"--console", "--desktop", P()});
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.out, Lines({Text(254)}));
     }
     {
         SCOPED_TRACE("no desktop folder");
         fs::remove_all(Desktop());
-        const ProgramOutcome outcome = Salvane("--console --desktop " + ShellQuoted(P()));
+        const ProgramOutcome outcome = Salvane({"--console", "--desktop", P()});
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.out, Lines({Text(255)}));
     }
@@ -104,11 +123,11 @@ TEST_F(SalvaneConsoleTest, DesktopModeFailuresLogTheirMessageAndRunNothing) {
 }
 
 TEST_F(SalvaneConsoleTest, AnotherProcessHoldingTheLockKeepsTheRunOut) {
-    // flock holds the owner folder while salvane runs, as a first salvane would.
+    // The test holds the owner folder while salvane runs, as a first salvane would.
     const std::string own = (project_.Path() / ".own").string();
     const TreeSnapshot before = SnapshotTree(project_.Path());
-    const ProgramOutcome outcome =
-        Salvane("--console " + ShellQuoted(P()), "flock -x " + ShellQuoted(own));
+    const HeldEntry held(own, platform::kHoldFolder);
+    const ProgramOutcome outcome = Salvane({"--console", P()});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, Lines({Text(300), P(), Text(257), own, Text(302)}));
     EXPECT_EQ(SnapshotTree(project_.Path()), before);
@@ -116,7 +135,7 @@ TEST_F(SalvaneConsoleTest, AnotherProcessHoldingTheLockKeepsTheRunOut) {
 
 TEST_F(SalvaneConsoleTest, ReplayFailurePrintsItsLinesAndTheErrorOnStandardError) {
     fs::remove(project_.Path() / "notes" / "4.vhpt.old");
-    const ProgramOutcome outcome = Salvane("--console " + ShellQuoted(P()));
+    const ProgramOutcome outcome = Salvane({"--console", P()});
     EXPECT_EQ(outcome.status, 1);
     const std::string x = (project_.Path() / "notes" / "4.vhpt").string();
     EXPECT_EQ(outcome.out, Lines({Text(300), P(), Text(253), x + ".old", Text(302)}));
@@ -126,12 +145,12 @@ TEST_F(SalvaneConsoleTest, ReplayFailurePrintsItsLinesAndTheErrorOnStandardError
 }
 
 TEST_F(SalvaneConsoleTest, PathThatIsNoFolderAndUsageErrors) {
-    const ProgramOutcome missing = Salvane("--console missing.mdpj");
+    const ProgramOutcome missing = Salvane({"--console", "missing.mdpj"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, Lines({Text(253), "missing.mdpj"}));
-    for (const char* arguments :
-         {"--console", "--console --fast x.mdpj", "--console a.mdpj b.mdpj"}) {
-        SCOPED_TRACE(arguments);
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--console"}, {"--console", "--fast", "x.mdpj"}, {"--console", "a.mdpj", "b.mdpj"}}) {
+        SCOPED_TRACE(arguments.back());
         const ProgramOutcome outcome = Salvane(arguments);
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.out, "");
@@ -147,20 +166,19 @@ TEST_F(SalvaneConsoleTest, PathThatIsNoFolderAndUsageErrors) {
 }  // namespace
 
 TEST_F(SalvaneConsoleTest, CheckTellsByItsStatusWhatARecoveryWouldDo) {
-    const std::string quoted = ShellQuoted(P());
     const TreeSnapshot before = SnapshotTree(project_.Path());
-    const ProgramOutcome work = Salvane("--check " + quoted);
+    const ProgramOutcome work = Salvane({"--check", P()});
     EXPECT_EQ(work.status, 3) << work.err;
     EXPECT_EQ(work.out.substr(0, Text(320).size()), Text(320));
     EXPECT_EQ(SnapshotTree(project_.Path()), before);
 
-    EXPECT_EQ(Salvane("--console " + quoted).status, 0);
-    const ProgramOutcome nothing = Salvane("--check " + quoted);
+    EXPECT_EQ(Salvane({"--console", P()}).status, 0);
+    const ProgramOutcome nothing = Salvane({"--check", P()});
     EXPECT_EQ(nothing.status, 0) << nothing.err;
     EXPECT_EQ(nothing.out, Lines({Text(320), P(), Text(334)}));
 
-    const ProgramOutcome failing = Salvane("--check missing.mdpj");
+    const ProgramOutcome failing = Salvane({"--check", "missing.mdpj"});
     EXPECT_EQ(failing.status, 1);
     EXPECT_EQ(failing.out, Lines({Text(253), "missing.mdpj", Text(326)}));
-    EXPECT_EQ(Salvane("--check --desktop " + quoted).status, 2);
+    EXPECT_EQ(Salvane({"--check", "--desktop", P()}).status, 2);
 }

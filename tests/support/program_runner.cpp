@@ -2,38 +2,83 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
+#include "platform/files.h"
 #include "platform/native_text.h"
+#include "platform/process.h"
 #include "support/message_fixture.h"
 #include "support/temp_folder.h"
 
-std::string ShellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string NameOf(const std::string& change) {
+    return change.substr(0, change.find('='));
 }
 
+// The C locale unless the changes name the variable themselves.
+std::vector<std::u16string> EnvironmentChanges(const std::vector<std::string>& changes) {
+    std::vector<std::string> all;
+    for (const std::string fallback : {"LANG=C", "LC_ALL=C", "LC_MESSAGES"}) {
+        const bool overridden = std::any_of(changes.begin(), changes.end(), [&](const auto& c) {
+            return NameOf(c) == NameOf(fallback);
+        });
+        if (!overridden) {
+            all.push_back(fallback);
+        }
+    }
+    all.insert(all.end(), changes.begin(), changes.end());
+    std::vector<std::u16string> wide;
+    for (const std::string& change : all) {
+        wide.push_back(platform::FromNative(change));
+    }
+    return wide;
+}
+
+}  // namespace
+
 ProgramOutcome RunProgram(const std::filesystem::path& folder, const std::string& program,
-                          const std::string& arguments, const std::vector<std::string>& environment,
-                          const std::string& wrapper) {
-    std::string command =
-        "cd " + ShellQuoted(folder.string()) + " && env -u LC_MESSAGES LANG=C LC_ALL=C";
-    for (const std::string& change : environment) {
-        command += " " + ShellQuoted(change);
+                          const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment) {
+#ifdef _WIN32
+    constexpr char16_t kSuffix[] = u".exe";
+#else
+    constexpr char16_t kSuffix[] = u"";
+#endif
+    const std::u16string path = TestBinFolder() + u"/" + platform::FromNative(program) + kSuffix;
+    std::vector<std::u16string> vector = {path};
+    for (const std::string& argument : arguments) {
+        vector.push_back(platform::FromNative(argument));
     }
-    const std::string path = platform::ToUtf8(TestBinFolder()) + "/" + program;
-    command += " " + wrapper + " " + ShellQuoted(path) + " " + arguments +
-               " >.program-out 2>.program-err; echo $? >.program-status";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::filesystem::path out = folder / ".program-out";
+    const std::filesystem::path err = folder / ".program-err";
     ProgramOutcome outcome;
-    outcome.status = std::stoi(ReadBytes(folder / ".program-status"));
-    outcome.out = ReadBytes(folder / ".program-out");
-    outcome.err = ReadBytes(folder / ".program-err");
-    for (const char* file : {".program-status", ".program-out", ".program-err"}) {
-        std::filesystem::remove(folder / file);
+    const auto child = platform::StartProcess(path, vector, EnvironmentChanges(environment),
+                                              {ToU16(folder), ToU16(out), ToU16(err)});
+    if (!child) {
+        ADD_FAILURE() << "cannot start " << program << ": error " << platform::LastError();
+        return outcome;
     }
+    for (auto waited = 0ms;; waited += 5ms) {
+        const platform::ChildStatus status = platform::PollChild(*child);
+        if (status.state == platform::ChildState::Exited) {
+            outcome.status = status.code;
+            break;
+        }
+        if (status.state != platform::ChildState::Running || waited > 120s) {
+            platform::EndProcess(*child);
+            ADD_FAILURE() << program << " did not end by itself";
+            break;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    outcome.out = ReadBytes(out);
+    outcome.err = ReadBytes(err);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
     return outcome;
 }

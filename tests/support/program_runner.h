@@ -1,5 +1,4 @@
-// Runs a built program as a user would, through the shell, and collects what it printed
-// and its exit status.
+// Runs a built program as a user would, and collects what it printed and its exit status.
 #pragma once
 
 #include <filesystem>
@@ -12,14 +11,10 @@ struct ProgramOutcome {
     std::string err;
 };
 
-// Runs <bin>/program with the arguments (shell words, quote them with ShellQuoted) in
-// `folder`, with the environment changes NAME=value, and LANG, LC_ALL and LC_MESSAGES
-// set to C unless the changes say otherwise. A wrapper (shell words, such as
-// "flock -x FILE") runs the program as its child. Output files are written into `folder`.
+// Runs <bin>/program (a ".exe" on Windows) with the arguments in `folder`, with the
+// environment changes ("NAME=value" sets a variable, "NAME" removes it), LANG and LC_ALL
+// set to C and LC_MESSAGES removed unless the changes say otherwise. Its output goes
+// through files in `folder`, which are removed afterwards.
 ProgramOutcome RunProgram(const std::filesystem::path& folder, const std::string& program,
-                          const std::string& arguments,
-                          const std::vector<std::string>& environment = {},
-                          const std::string& wrapper = {});
-
-// The text as one shell word.
-std::string ShellQuoted(const std::string& text);
+                          const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment = {});
