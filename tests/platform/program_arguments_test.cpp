@@ -1,9 +1,11 @@
 // The program's arguments as the system's UTF-16 text, and a child started with an
 // argument vector: each argument arrives whole, whatever blanks, quotes, backslashes and
-// letters outside ASCII it holds.
+// letters outside ASCII it holds; the folder and output files a child is given.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +82,54 @@ TEST(ProgramArgumentsTest, ArriveWholeInAChild) {
     // The child's own name is the path it was started from.
     EXPECT_EQ(written.substr(written.find(u'\n')), expected.substr(expected.find(u'\n')));
 #endif
+}
+
+constexpr char16_t kSetupVariable[] = u"QUORVEL_SETUP_CHILD";
+
+// Run as a child by the test below: tells its current folder on the standard output and
+// a line on the standard error.
+TEST(ChildSetupTest, Child) {
+    if (!platform::GetEnvironmentVariable(kSetupVariable)) {
+        GTEST_SKIP() << "only run as the child of RunsInItsFolderWithItsOutputFiles";
+    }
+    const std::optional<std::u16string> folder = platform::GetCurrentFolder();
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(platform::WriteStandardOutput("folder=" + platform::ToUtf8(*folder) + "\n"));
+    EXPECT_TRUE(platform::WriteStandardError("to the error stream\n"));
+}
+
+// A child gets the folder and the output files it is given; output files that cannot be
+// made keep it from starting.
+TEST(ChildSetupTest, RunsInItsFolderWithItsOutputFiles) {
+    TempFolder temp;
+    std::filesystem::create_directories(temp.Path() / "work place");
+    const std::optional<std::u16string> self = platform::GetModulePath();
+    ASSERT_TRUE(self);
+    const std::vector<std::u16string> arguments = {*self, u"--gtest_filter=ChildSetupTest.Child"};
+    const std::vector<std::u16string> environment = {std::u16string(kSetupVariable) + u"=1"};
+    WriteBytes(temp.Path() / "out.txt", "an older text that is replaced");
+
+    const std::optional<platform::ProcessId> child =
+        platform::StartProcess(*self, arguments, environment,
+                               {temp.U16("work place"), temp.U16("out.txt"), temp.U16("err.txt")});
+    ASSERT_TRUE(child) << platform::LastError();
+    platform::ChildStatus status;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((status = platform::PollChild(*child)).state == platform::ChildState::Running &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(status.state, platform::ChildState::Exited);
+    EXPECT_EQ(status.code, 0);
+    const std::string out = ReadBytes(temp.Path() / "out.txt");
+    EXPECT_NE(out.find("folder=" + (temp.Path() / "work place").string() + "\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("older text"), std::string::npos);
+    EXPECT_EQ(ReadBytes(temp.Path() / "err.txt"), "to the error stream\n");
+
+    EXPECT_FALSE(platform::StartProcess(*self, arguments, environment,
+                                        {u"", temp.U16("missing/out.txt"), u""}));
+    EXPECT_EQ(platform::LastError(), ENOENT);
 }
 
 }  // namespace
