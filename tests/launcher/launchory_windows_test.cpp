@@ -15,6 +15,7 @@
 #include "platform/native_text.h"
 #include "platform/process.h"
 #include "platform/testing/fault.h"
+#include "support/child_wait.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 
@@ -51,16 +52,9 @@ class LaunchoryWindowsTest : public ::testing::Test {
         if (!child) {
             return std::nullopt;
         }
-        for (auto waited = 0ms; waited < 60s; waited += 20ms) {
-            const platform::ChildStatus status = platform::PollChild(*child);
-            if (status.state != platform::ChildState::Running) {
-                return status.state == platform::ChildState::Exited ? std::optional(status.code)
-                                                                    : std::nullopt;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        platform::EndProcess(*child);
-        return std::nullopt;
+        const platform::ChildStatus status = WaitForChild(*child, 60s);
+        return status.state == platform::ChildState::Exited ? std::optional(status.code)
+                                                            : std::nullopt;
     }
 
     // What the stand-in recorded once it has ended, so that its folder can be removed.

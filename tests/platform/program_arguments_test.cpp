@@ -7,13 +7,13 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/native_text.h"
 #include "platform/process.h"
+#include "support/child_wait.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -65,12 +65,7 @@ TEST(ProgramArgumentsTest, ArriveWholeInAChild) {
     const std::optional<platform::ProcessId> child =
         platform::StartProcess(*self, arguments, {std::u16string(kOutVariable) + u"=" + out});
     ASSERT_TRUE(child) << platform::LastError();
-    platform::ChildStatus status;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((status = platform::PollChild(*child)).state == platform::ChildState::Running &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const platform::ChildStatus status = WaitForChild(*child, std::chrono::seconds(60));
     ASSERT_EQ(status.state, platform::ChildState::Exited);
     EXPECT_EQ(status.code, 0);
     std::u16string expected;
@@ -113,12 +108,7 @@ TEST(ChildSetupTest, RunsInItsFolderWithItsOutputFiles) {
         platform::StartProcess(*self, arguments, environment,
                                {temp.U16("work place"), temp.U16("out.txt"), temp.U16("err.txt")});
     ASSERT_TRUE(child) << platform::LastError();
-    platform::ChildStatus status;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((status = platform::PollChild(*child)).state == platform::ChildState::Running &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const platform::ChildStatus status = WaitForChild(*child, std::chrono::seconds(60));
     ASSERT_EQ(status.state, platform::ChildState::Exited);
     EXPECT_EQ(status.code, 0);
     const std::string out = ReadBytes(temp.Path() / "out.txt");

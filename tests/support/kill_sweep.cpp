@@ -5,12 +5,12 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 #include "platform/files.h"
 #include "platform/native_text.h"
 #include "platform/process.h"
 #include "platform/testing/fault.h"
+#include "support/child_wait.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -30,20 +30,12 @@ std::optional<int> RunChild(const KillSweep& sweep, std::int64_t nth,
         ADD_FAILURE() << "cannot start the child: error " << platform::LastError();
         return std::nullopt;
     }
-    for (auto waited = 0ms; waited < 60s; waited += 2ms) {
-        const platform::ChildStatus status = platform::PollChild(*child);
-        if (status.state == platform::ChildState::Exited) {
-            return status.code;
-        }
-        if (status.state != platform::ChildState::Running) {
-            ADD_FAILURE() << "the child was ended from outside";
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(2ms);
+    const platform::ChildStatus status = WaitForChild(*child, 60s);
+    if (status.state != platform::ChildState::Exited) {
+        ADD_FAILURE() << "the child did not end by itself within a minute, or was killed";
+        return std::nullopt;
     }
-    platform::EndProcess(*child);
-    ADD_FAILURE() << "the child did not end within a minute";
-    return std::nullopt;
+    return status.code;
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "platform/files.h"
 #include "platform/native_text.h"
 #include "platform/process.h"
+#include "support/child_wait.h"
 #include "support/message_fixture.h"
 #include "support/temp_folder.h"
 
@@ -63,18 +63,11 @@ ProgramOutcome RunProgram(const std::filesystem::path& folder, const std::string
         ADD_FAILURE() << "cannot start " << program << ": error " << platform::LastError();
         return outcome;
     }
-    for (auto waited = 0ms;; waited += 5ms) {
-        const platform::ChildStatus status = platform::PollChild(*child);
-        if (status.state == platform::ChildState::Exited) {
-            outcome.status = status.code;
-            break;
-        }
-        if (status.state != platform::ChildState::Running || waited > 120s) {
-            platform::EndProcess(*child);
-            ADD_FAILURE() << program << " did not end by itself";
-            break;
-        }
-        std::this_thread::sleep_for(5ms);
+    const platform::ChildStatus status = WaitForChild(*child, 120s);
+    if (status.state == platform::ChildState::Exited) {
+        outcome.status = status.code;
+    } else {
+        ADD_FAILURE() << program << " did not end by itself";
     }
     outcome.out = ReadBytes(out);
     outcome.err = ReadBytes(err);
