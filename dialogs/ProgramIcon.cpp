@@ -1,23 +1,17 @@
 #include "dialogs/ProgramIcon.h"
 
-#include <QPainter>
-#include <QPixmap>
-#include <QSvgRenderer>
+#include <QDir>
 
 namespace dialogs {
 
 QIcon ProgramIcon(Program program) {
-    QSvgRenderer renderer(program == Program::Salvane ? QStringLiteral(":/icons/salvane.svg")
-                                                      : QStringLiteral(":/icons/vermuta.svg"));
+    const QString name =
+        program == Program::Salvane ? QStringLiteral("salvane") : QStringLiteral("vermuta");
+    // Every size the build rendered, so that each place on the screen gets a sharp one.
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    const QDir icons(QStringLiteral(":/icons"));
+    for (const QString& file : icons.entryList({name + QStringLiteral("-*.png")}, QDir::Files))
+        icon.addFile(icons.filePath(file));
     return icon;
 }
 

@@ -1,4 +1,4 @@
-// The programs' own icons, drawn from the SVG files built into the program.
+// The programs' own icons, built into the program in every size they are shown at.
 #pragma once
 
 #include <QIcon>

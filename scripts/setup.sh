@@ -3,7 +3,7 @@
 set -euo pipefail
 
 "$(dirname "$0")/install-packages.sh" g++ make cmake pkg-config libgtest-dev libgmock-dev \
-  libxcb1-dev xvfb xauth util-linux time man-db dpkg-dev file locales qt6-base-dev qt6-svg-dev
+  libxcb1-dev xvfb xauth util-linux time man-db dpkg-dev file locales qt6-base-dev librsvg2-bin
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 
