@@ -36,6 +36,11 @@ constexpr int kNamesWhileOpenLine = 300;
 constexpr int kPathOfSeveralLine = 349;
 constexpr int kNameBoxClosedLine = 386;
 constexpr int kFolderClosedLine = 420;
+
+// Qt spells a path with '/' on every system; the runs take the system's own spelling.
+std::u16string FromQtPath(const QString& path) {
+    return FromQt(QDir::toNativeSeparators(path));
+}
 constexpr int kSetNameClosedLine = 448;
 
 std::u16string FromNullable(const char16_t* text) {
@@ -169,7 +174,7 @@ int XeDbFileDialog::DoModal() {
     }
 
     QObject::connect(&window, &QFileDialog::currentChanged, [this](const QString& path) {
-        currentPath_ = FromQt(path);
+        currentPath_ = FromQtPath(path);
         OnSelChanged();
     });
     // The model's root is the folder shown, however the user got there: a double click,
@@ -197,7 +202,7 @@ int XeDbFileDialog::DoModal() {
     }
     chosen_.clear();
     for (const QString& file : window.selectedFiles()) {
-        chosen_.push_back(FromQt(QDir::toNativeSeparators(file)));
+        chosen_.push_back(FromQtPath(file));
     }
     if (!chosen_.empty()) {
         SetFileName(chosen_.front().c_str());
@@ -235,7 +240,7 @@ std::u16string XeDbFileDialog::GetFileSpec() const {
 
 std::u16string XeDbFileDialog::GetFolderPath() const {
     RequireOpen(kFolderClosedLine);
-    return FromQt(QDir::toNativeSeparators(dialog_->directory().absolutePath()));
+    return FromQtPath(dialog_->directory().absolutePath());
 }
 
 void XeDbFileDialog::SetFileNameText(const char16_t* text) {
@@ -363,7 +368,7 @@ void XeDbFileDialog::EndWithOpen() {
 
 std::u16string XeDbFileDialog::RealPathOf(const std::u16string& path) {
     const QString real = QFileInfo(ToQt(path)).canonicalFilePath();
-    return real.isEmpty() ? path : FromQt(QDir::toNativeSeparators(real));
+    return real.isEmpty() ? path : FromQtPath(real);
 }
 
 void XeDbFileDialog::RequireOpen(int line) const {

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Sets up the mingw-w64 toolchain and Wine, cross-builds the Windows programs and their
-# tests in build-win/, and runs the tests under Wine: one Wine session for the whole run,
-# on a Wine prefix inside the build folder.
+# Sets up the mingw-w64 toolchain, Qt for Windows and Wine, cross-builds the Windows
+# programs and their tests in build-win/, and runs the tests under Wine: one Wine session
+# for the whole run, on a Wine prefix inside the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-packages.sh g++-mingw-w64-x86-64-posix wine64 libgtest-dev cmake make unzip
+scripts/install-packages.sh g++-mingw-w64-x86-64-posix wine64 libgtest-dev cmake make unzip \
+  librsvg2-bin icoutils fonts-dejavu-core
+# Qt for Windows, built once and then taken from its cache.
+qt=$(scripts/build-qt-windows.sh | tail -n 1)
 
 build=build-win
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DQUORVEL_WERROR=ON >/dev/null
+  -DQUORVEL_WERROR=ON -DQUORVEL_WINDOWS_UI=ON -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr \
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 # Debian keeps the Wine loader out of PATH.

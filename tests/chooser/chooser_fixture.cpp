@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -36,9 +37,12 @@ ChooserTree::ChooserTree() : root_(temp_.Path() / "projects") {
     Write(root_ / "e.mdpj" / "0.vhtb", "marker");
     Write(temp_.Path() / "elsewhere" / "marker", "marker");
     fs::create_directories(root_ / "f.mdpj");
-    fs::create_symlink(temp_.Path() / "elsewhere" / "marker", root_ / "f.mdpj" / "0.vhpt");
     Write(temp_.Path() / "elsewhere" / "p.mdpj" / "0.vhpt", "marker");
+#ifndef _WIN32
+    // Wine makes links but cannot open them: the Windows tree has none.
+    fs::create_symlink(temp_.Path() / "elsewhere" / "marker", root_ / "f.mdpj" / "0.vhpt");
     fs::create_directory_symlink(temp_.Path() / "elsewhere" / "p.mdpj", root_ / "l.mdpj");
+#endif
     fs::create_directories(root_ / "plain");
     Write(root_ / "notes.txt", "notes");
 }
@@ -119,7 +123,7 @@ QString OpenButtonText(QFileDialog& dialog) {
 }
 
 QString ShownFolder(QFileDialog& dialog) {
-    return dialog.directory().absolutePath();
+    return QDir::toNativeSeparators(dialog.directory().absolutePath());
 }
 
 int main(int argc, char** argv) {

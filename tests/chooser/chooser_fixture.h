@@ -64,5 +64,5 @@ void ClickEntry(QFileDialog& dialog, const QString& name);
 void TypeNameAndEnter(QFileDialog& dialog, const QString& name);
 // The text of the Open button.
 QString OpenButtonText(QFileDialog& dialog);
-// The folder the dialog shows.
+// The folder the dialog shows, spelt as the system spells paths.
 QString ShownFolder(QFileDialog& dialog);

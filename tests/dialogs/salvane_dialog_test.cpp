@@ -3,6 +3,7 @@
 // thread while the window answers.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,7 +205,7 @@ TEST_F(SalvaneDialogTest, BrowseStartsInTheFolderThatHoldsTheCurrentProject) {
             QTest::keyClick(name, Qt::Key_Return);
         });
         Click(dialog, "browseButton");
-        EXPECT_EQ(shown.toStdString(), project_.Temp().Path().string());
+        EXPECT_EQ(QDir::toNativeSeparators(shown).toStdString(), project_.Temp().Path().string());
         EXPECT_EQ(PathField(dialog).toStdString(), choose ? project_.Path().string() : "kept");
     }
     fs::current_path(before);
@@ -213,8 +214,9 @@ TEST_F(SalvaneDialogTest, BrowseStartsInTheFolderThatHoldsTheCurrentProject) {
 TEST_F(SalvaneDialogTest, ARunWorksWhileTheWindowAnswersAndClosingWaitsForIt) {
     CSalvaneDlg dialog(1, project_.P(), 0);
     FaultGuard faults;  // ends before the dialog, so that a held run goes on and ends
-    // The run stands still where it takes the project's lock, after its first lines.
-    platform::fault::PauseAtCall(platform::Call::Lock, 1);
+    // The run stands still at its first open, of the project's owner lock, after its first
+    // lines.
+    platform::fault::PauseAtCall(platform::Call::Open, 1);
     dialog.show();
     ASSERT_TRUE(WaitUntilRunPaused());
     EXPECT_TRUE(QTest::qWaitFor([&] { return LogLines(dialog).size() >= 2; }));

@@ -2,6 +2,7 @@
 // both markers, and a conversion of a big project that works while the window answers.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -94,7 +95,7 @@ TEST_F(VermutaDialogTest, BrowseOffersProjectsOfBothVersions) {
             QTest::keyClick(name, Qt::Key_Return);
         });
         Click(dialog, "browseButton");
-        EXPECT_EQ(shown.toStdString(), temp_.Path().string());
+        EXPECT_EQ(QDir::toNativeSeparators(shown).toStdString(), temp_.Path().string());
         EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("pathField"))->text().toStdString(),
                   (temp_.Path() / project).string());
     }

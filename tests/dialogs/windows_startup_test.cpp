@@ -148,6 +148,8 @@ TEST_F(WindowsStartupTest, TheInitialMessageComesFirstUnlessSalvaneWasGivenAProj
     }
 }
 
+#ifndef _WIN32
+// Windows always has a display; elsewhere there may be none, or one that cannot be opened.
 TEST(WindowsWithoutDisplayTest, TheProgramsSayItAndNameTheConsoleMode) {
     TempFolder folder;
     struct Case {
@@ -189,6 +191,8 @@ TEST(WindowsWithoutDisplayTest, TheProgramsSayItAndNameTheConsoleMode) {
     }
 }
 
+#endif
+
 // Help and version go to the standard output with status 0, and need no display.
 TEST(WindowsWithoutDisplayTest, HelpAndVersionNeedNoDisplay) {
     TempFolder folder;
@@ -198,6 +202,15 @@ TEST(WindowsWithoutDisplayTest, HelpAndVersionNeedNoDisplay) {
         std::string start;               // what the output begins with
         std::vector<std::string> parts;  // what else it names
     };
+#ifdef _WIN32
+    const std::string salvaneLibrary = "LangId\\<id>\\SalvaneRes.txt";
+    const std::string vermutaLibrary = "LangId\\<id>\\VermutaRes.txt";
+    const std::string settings = "Settings: the registry, HKEY_CURRENT_USER\\Software";
+#else
+    const std::string salvaneLibrary = "LangId/<id>/SalvaneRes.txt";
+    const std::string vermutaLibrary = "LangId/<id>/VermutaRes.txt";
+    const std::string settings = "HKEY_CURRENT_USER.reg";
+#endif
     const Case cases[] = {
         {"salvane",
          {"--help"},
@@ -205,7 +218,7 @@ TEST(WindowsWithoutDisplayTest, HelpAndVersionNeedNoDisplay) {
          "       salvane --console [--desktop] PROJECT.mdpj\n"
          "       salvane --check PROJECT.mdpj\n"
          "       salvane --help | -h | --version\n",
-         {"--desktop ", "Exit status: 0", "LangId/<id>/SalvaneRes.txt", "HKEY_CURRENT_USER.reg"}},
+         {"--desktop ", "Exit status: 0", salvaneLibrary, settings}},
         {"salvane",
          {"-h", "--console", "x.mdpj"},
          "usage: salvane [--desktop] [PROJECT.mdpj]\n",
@@ -216,7 +229,7 @@ TEST(WindowsWithoutDisplayTest, HelpAndVersionNeedNoDisplay) {
          "       vermuta --console PROJECT.mdpj\n"
          "       vermuta --check PROJECT.mdpj\n"
          "       vermuta --help | -h | --version\n",
-         {"Exit status: 0", "LangId/<id>/VermutaRes.txt", "QUORVEL_REGISTRY_DIR"}},
+         {"Exit status: 0", vermutaLibrary, "QUORVEL_REGISTRY_DIR"}},
         {"salvane", {"--version"}, "salvane 6.4\n", {}},
         {"vermuta", {"--version"}, "vermuta 6.4\n", {}},
     };

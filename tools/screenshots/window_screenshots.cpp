@@ -129,7 +129,8 @@ bool SaveSalvaneWindows(const QString& work, const QString& output) {
     const dialogs::Program program = dialogs::Program::Salvane;
     dialogs::CInitialMessageDlg message(dialogs::ProgramIcon(program));
     dialogs::CAboutDlg about(dialogs::ProgramIcon(program), nullptr);
-    const std::filesystem::path project = (work + "/Documents/Field notes.mdpj").toStdU16String();
+    const std::filesystem::path project =
+        QDir::toNativeSeparators(work + "/Documents/Field notes.mdpj").toStdU16String();
     fixtures::MakeDamagedProject(project);
     dialogs::CSalvaneDlg dialog(1, project.u16string(), 0);
     dialog.show();
@@ -143,7 +144,8 @@ bool SaveSalvaneWindows(const QString& work, const QString& output) {
 bool SaveVermutaWindows(const QString& work, const QString& output) {
     const dialogs::Program program = dialogs::Program::Vermuta;
     dialogs::CInitialMessageDlg message(dialogs::ProgramIcon(program));
-    const std::filesystem::path project = (work + "/Documents/Thesis.mdpj").toStdU16String();
+    const std::filesystem::path project =
+        QDir::toNativeSeparators(work + "/Documents/Thesis.mdpj").toStdU16String();
     fixtures::MakeVersion4Project(project, 200);
     dialogs::CVermutaDlg dialog;
     dialog.show();
