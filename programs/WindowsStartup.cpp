@@ -75,12 +75,16 @@ int StartWindows(int& argc, char** argv, std::u16string_view consoleUsage,
 }
 
 std::optional<std::u16string> MissingDisplay() {
+#ifdef _WIN32
+    return std::nullopt;  // every Windows session has its desktop to show windows on
+#else
     if (platform::GetNonEmptyEnvironmentVariable(u"QT_QPA_PLATFORM") ||
         platform::GetNonEmptyEnvironmentVariable(u"DISPLAY") ||
         platform::GetNonEmptyEnvironmentVariable(u"WAYLAND_DISPLAY")) {
         return std::nullopt;
     }
     return u"no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+#endif
 }
 
 int RunSalvaneWindows(const shell::CXeCommandLineInfo& commandLine,

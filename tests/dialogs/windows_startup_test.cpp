@@ -19,6 +19,7 @@
 #include "platform/native_text.h"
 #include "programs/WindowsStartup.h"
 #include "shell/ResourceLibrary.h"
+#include "support/env_guard.h"
 #include "support/program_runner.h"
 #include "support/registry_fixture.h"
 #include "support/temp_folder.h"
@@ -192,6 +193,27 @@ TEST(WindowsWithoutDisplayTest, TheProgramsSayItAndNameTheConsoleMode) {
 }
 
 #endif
+
+TEST(MissingDisplayTest, OnlyLinuxCanBeWithoutADisplay) {
+    EnvGuard environment;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        environment.Unset(name);
+    }
+#ifdef _WIN32
+    EXPECT_EQ(programs::MissingDisplay(), std::nullopt) << "Windows has its desktop";
+#else
+    EXPECT_EQ(programs::MissingDisplay(),
+              u"no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+#endif
+    const std::vector<std::pair<std::string, std::string>> displays = {
+        {"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ":1"}, {"WAYLAND_DISPLAY", "wayland-0"}};
+    for (const auto& [name, value] : displays) {
+        SCOPED_TRACE(name);
+        EnvGuard one;
+        one.Set(name, value);
+        EXPECT_EQ(programs::MissingDisplay(), std::nullopt);
+    }
+}
 
 // Help and version go to the standard output with status 0, and need no display.
 TEST(WindowsWithoutDisplayTest, HelpAndVersionNeedNoDisplay) {
