@@ -36,12 +36,12 @@ constexpr int kNamesWhileOpenLine = 300;
 constexpr int kPathOfSeveralLine = 349;
 constexpr int kNameBoxClosedLine = 386;
 constexpr int kFolderClosedLine = 420;
+constexpr int kSetNameClosedLine = 448;
 
 // Qt spells a path with '/' on every system; the runs take the system's own spelling.
 std::u16string FromQtPath(const QString& path) {
     return FromQt(QDir::toNativeSeparators(path));
 }
-constexpr int kSetNameClosedLine = 448;
 
 std::u16string FromNullable(const char16_t* text) {
     return text == nullptr ? std::u16string() : std::u16string(text);
