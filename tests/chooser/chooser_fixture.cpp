@@ -39,7 +39,7 @@ ChooserTree::ChooserTree() : root_(temp_.Path() / "projects") {
     fs::create_directories(root_ / "f.mdpj");
     Write(temp_.Path() / "elsewhere" / "p.mdpj" / "0.vhpt", "marker");
 #ifndef _WIN32
-    // Wine makes links but cannot open them: the Windows tree has none.
+    // Wine makes no links that it can see afterwards: the Windows tree has none.
     fs::create_symlink(temp_.Path() / "elsewhere" / "marker", root_ / "f.mdpj" / "0.vhpt");
     fs::create_directory_symlink(temp_.Path() / "elsewhere" / "p.mdpj", root_ / "l.mdpj");
 #endif
