@@ -36,6 +36,8 @@
     X(Terminate, "TerminateProcess")            \
     X(WaitIdle, "WaitForInputIdle")             \
     X(Console, "WriteConsoleW")                 \
+    X(ConsoleList, "GetConsoleProcessList")     \
+    X(LeaveConsole, "FreeConsole")              \
     X(RegistryOpen, "RegOpenKeyExW")            \
     X(RegistryRead, "RegEnumValueW")            \
     X(ShellFolder, "SHGetFolderPathW")

@@ -31,5 +31,12 @@ bool WriteStandardOutput(std::string_view bytes);
 bool WriteStandardError(std::string_view bytes);
 // Sets the C library's locale for every category; false when the name is not known.
 bool SetProcessLocale(const std::string& name);
+#if defined(_WIN32)
+// Lets go of a console that Windows opened for this program alone, as it does for a console
+// program started from Explorer, so that no console window stands beside the program's
+// windows. A console shared with the prompt that started the program stays. False when
+// the console could not be examined or left; LastError() tells why.
+bool LeaveOwnConsole();
+#endif
 
 }  // namespace platform

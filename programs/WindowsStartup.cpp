@@ -67,6 +67,11 @@ int StartWindows(int& argc, char** argv, std::u16string_view consoleUsage,
     if (const std::optional<std::u16string> missing = MissingDisplay()) {
         return ReportNoWindow(*missing + u".", consoleUsage);
     }
+#ifdef _WIN32
+    // Started from Explorer, the program got a console window it does not use; a console
+    // shared with a prompt stays. If it cannot be left, it only stands in the way.
+    platform::LeaveOwnConsole();
+#endif
     ConsoleUsage() = consoleUsage;
     PreviousHandler() = qInstallMessageHandler(EndOnFatalMessage);
     QApplication application(argc, argv);

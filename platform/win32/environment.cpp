@@ -152,4 +152,18 @@ bool SetProcessLocale(const std::string& name) {
     return std::setlocale(LC_ALL, windowsName.c_str()) != nullptr;
 }
 
+bool LeaveOwnConsole() {
+    // Two places are enough to tell "this program alone" from "shared".
+    DWORD processes[2] = {};
+    const DWORD attached = win::GetConsoleProcessList(processes, 2);
+    if (attached == 0) {
+        // A program without a console has nothing to leave.
+        return ::GetLastError() == ERROR_INVALID_HANDLE || detail::FailLastError();
+    }
+    if (attached > 1) {
+        return true;
+    }
+    return win::FreeConsole() || detail::FailLastError();
+}
+
 }  // namespace platform

@@ -134,6 +134,12 @@ DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds) {
 BOOL WriteConsole(HANDLE console, const wchar_t* text, DWORD count, DWORD* done) {
     return Refused(Call::Console) ? FALSE : ::WriteConsoleW(console, text, count, done, nullptr);
 }
+DWORD GetConsoleProcessList(DWORD* processes, DWORD count) {
+    return Refused(Call::ConsoleList) ? 0 : ::GetConsoleProcessList(processes, count);
+}
+BOOL FreeConsole() {
+    return Refused(Call::LeaveConsole) ? FALSE : ::FreeConsole();
+}
 LSTATUS RegOpenKeyEx(HKEY parent, const wchar_t* path, HKEY* key) {
     return Refused(Call::RegistryOpen) ? static_cast<LSTATUS>(::GetLastError())
                                        : ::RegOpenKeyExW(parent, path, 0, KEY_QUERY_VALUE, key);

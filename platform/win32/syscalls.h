@@ -45,6 +45,8 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* code);
 BOOL TerminateProcess(HANDLE process, UINT code);
 DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
 BOOL WriteConsole(HANDLE console, const wchar_t* text, DWORD count, DWORD* done);
+DWORD GetConsoleProcessList(DWORD* processes, DWORD count);
+BOOL FreeConsole();
 // The registry calls return their error instead of setting the last error.
 LSTATUS RegOpenKeyEx(HKEY parent, const wchar_t* path, HKEY* key);
 LSTATUS RegEnumValue(HKEY key, DWORD index, wchar_t* name, DWORD* nameSize, BYTE* data,
