@@ -4,7 +4,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/native_text.h"
@@ -17,15 +21,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr int kStartAttempts = 3;
+
 // Runs the child program to its end: its exit code, or nothing when it could not be
 // started or did not end within a minute (it is then ended).
 std::optional<int> RunChild(const KillSweep& sweep, std::int64_t nth,
                             const std::u16string& countFile) {
     const std::u16string program = platform::FromNative(QUORVEL_KILL_SWEEP_CHILD);
     const std::u16string kind = sweep.run == SweptRun::Conversion ? u"convert" : u"recover";
-    const auto child = platform::StartProcess(
-        program,
-        {program, kind, sweep.project, platform::FromNative(std::to_string(nth)), countFile}, {});
+    const std::vector<std::u16string> arguments = {
+        program, kind, sweep.project, platform::FromNative(std::to_string(nth)), countFile};
+    // Wine now and then fails to start a process, about once in a few thousand starts.
+    // Starting the child is not what the sweep tests, so a failed start is tried again a
+    // moment later, and said.
+    std::optional<platform::ProcessId> child;
+    for (int attempt = 1; !child && attempt <= kStartAttempts; ++attempt) {
+        child = platform::StartProcess(program, arguments, {});
+        if (!child) {
+            std::cerr << "kill sweep: the child did not start (error " << platform::LastError()
+                      << "), attempt " << attempt << " of " << kStartAttempts << "\n";
+            std::this_thread::sleep_for(200ms);
+        }
+    }
     if (!child) {
         ADD_FAILURE() << "cannot start the child: error " << platform::LastError();
         return std::nullopt;
