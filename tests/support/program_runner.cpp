@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/native_text.h"
@@ -39,6 +41,23 @@ std::vector<std::u16string> EnvironmentChanges(const std::vector<std::string>& c
     return wide;
 }
 
+// Under Wine a child's files may still be held for a moment after the child is seen to
+// end, so a removal that meets a held file is tried again shortly.
+void RemoveOutputFile(const std::filesystem::path& file) {
+    for (int attempt = 1;; ++attempt) {
+        std::error_code error;
+        std::filesystem::remove(file, error);
+        if (!error) {
+            return;
+        }
+        if (attempt == 50) {
+            ADD_FAILURE() << "cannot remove " << file << ": " << error.message();
+            return;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
 }  // namespace
 
 ProgramOutcome RunProgram(const std::filesystem::path& folder, const std::string& program,
@@ -71,7 +90,7 @@ ProgramOutcome RunProgram(const std::filesystem::path& folder, const std::string
     }
     outcome.out = ReadBytes(out);
     outcome.err = ReadBytes(err);
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
+    RemoveOutputFile(out);
+    RemoveOutputFile(err);
     return outcome;
 }
