@@ -19,13 +19,13 @@
 
 #include <algorithm>
 
+#include "basics/MessageText.h"
+#include "basics/XeException.h"
+#include "chooser/ChooserTexts.h"
 #include "chooser/PlaceWindow.h"
 #include "chooser/QtText.h"
 #include "shell/RegBase.h"
-#include "storage/MessageNumbers.h"
-#include "storage/MessageText.h"
 #include "storage/UtilFile.h"
-#include "storage/XeException.h"
 
 namespace chooser {
 
@@ -212,7 +212,7 @@ int XeDbFileDialog::DoModal() {
 
 std::u16string XeDbFileDialog::GetPathName() const {
     if ((flags_ & kFlagAllowMultiSelect) != 0) {
-        storage::RaiseInternalError({"DbFileDialog", kPathOfSeveralLine});
+        basics::RaiseInternalError({"DbFileDialog", kPathOfSeveralLine});
     }
     if (dialog_ == nullptr) {
         return fileName_;
@@ -344,17 +344,17 @@ void XeDbFileDialog::OnFolderChanged() {}
 std::u16string XeDbFileDialog::GetControlText(int control) const {
     switch (control) {
         case kControlOpen:
-            return storage::LoadMessageText(storage::msg::kChooserOpen);
+            return basics::LoadMessageText(text::kOpen);
         case kControlCancel:
-            return storage::LoadMessageText(storage::msg::kChooserCancel);
+            return basics::LoadMessageText(text::kCancel);
         case kControlHelp:
-            return storage::LoadMessageText(storage::msg::kChooserHelp);
+            return basics::LoadMessageText(text::kHelp);
         case kControlTypeLabel:
-            return storage::LoadMessageText(storage::msg::kChooserTypeLabel);
+            return basics::LoadMessageText(text::kTypeLabel);
         case kControlNameLabel:
-            return storage::LoadMessageText(storage::msg::kChooserNameLabel);
+            return basics::LoadMessageText(text::kNameLabel);
         case kControlFolderLabel:
-            return storage::LoadMessageText(storage::msg::kChooserFolderLabel);
+            return basics::LoadMessageText(text::kFolderLabel);
         default:
             return {};
     }
@@ -373,13 +373,13 @@ std::u16string XeDbFileDialog::RealPathOf(const std::u16string& path) {
 
 void XeDbFileDialog::RequireOpen(int line) const {
     if (dialog_ == nullptr) {
-        storage::RaiseInternalError({"DbFileDialog", line});
+        basics::RaiseInternalError({"DbFileDialog", line});
     }
 }
 
 void XeDbFileDialog::RequireClosed(int line) const {
     if (dialog_ != nullptr) {
-        storage::RaiseInternalError({"DbFileDialog", line});
+        basics::RaiseInternalError({"DbFileDialog", line});
     }
 }
 

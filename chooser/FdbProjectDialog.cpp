@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "basics/XeException.h"
 #include "platform/files.h"
 #include "storage/UtilFile.h"
-#include "storage/XeException.h"
 
 namespace chooser {
 
@@ -39,8 +39,8 @@ void XeFdbProjectDialog::OnSelChanged() {
 }
 
 void XeFdbProjectDialog::OnFolderChanged() {
-    storage::TraceMessage(u"XeFdbProjectDialog::OnFolderChanged %s %s %s\n", GetFolderPath(),
-                          GetFileSpec(), GetPathName());
+    basics::TraceMessage(u"XeFdbProjectDialog::OnFolderChanged %s %s %s\n", GetFolderPath(),
+                         GetFileSpec(), GetPathName());
     const std::u16string folder = GetFolderPath();
     if (GetProjectHolder(folder) == folder) {
         return;  // an ordinary folder

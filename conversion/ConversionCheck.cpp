@@ -4,21 +4,21 @@
 
 #include <variant>
 
+#include "basics/MessageNumbers.h"
+#include "basics/MessageText.h"
+#include "basics/XeException.h"
 #include "conversion/ConverterError.h"
 #include "conversion/ErrorLines.h"
 #include "conversion/ProjectConversion.h"
 #include "conversion/RecordTable.h"
-#include "storage/MessageNumbers.h"
-#include "storage/MessageText.h"
-#include "storage/XeException.h"
 
 namespace conversion {
 
-namespace msg = storage::msg;
+namespace msg = basics::msg;
 
-using storage::CException;
+using basics::CException;
+using basics::FormatMessageText;
 using storage::CheckVerdict;
-using storage::FormatMessageText;
 using storage::GetPathKind;
 using storage::JoinPath;
 using storage::kConversionBackupSuffix;

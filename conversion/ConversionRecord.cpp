@@ -4,15 +4,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "basics/MessageNumbers.h"
 #include "platform/files.h"
 #include "storage/ByteOrder.h"
 #include "storage/CRCFileTmpl.h"
-#include "storage/MessageNumbers.h"
 #include "storage/OwnerLock.h"
 
 namespace conversion {
 
-namespace msg = storage::msg;
+namespace msg = basics::msg;
 
 using storage::AppendLittleEndian;
 using storage::LoadLittleEndian;

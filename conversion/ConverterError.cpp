@@ -3,15 +3,15 @@
 #include <array>
 #include <string_view>
 
-#include "storage/FormatString.h"
-#include "storage/MessageText.h"
-#include "storage/XeException.h"
+#include "basics/FormatString.h"
+#include "basics/MessageText.h"
+#include "basics/XeException.h"
 
 namespace conversion {
 
-using storage::FormatString;
-using storage::LoadMessageText;
-using storage::RaiseErrorText;
+using basics::FormatString;
+using basics::LoadMessageText;
+using basics::RaiseErrorText;
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr std::u16string_view kConverterSource = u"VermutaDlg";
 
 }  // namespace
 
-std::u16string LoggedErrorText(const storage::CException& error) {
+std::u16string LoggedErrorText(const basics::CException& error) {
     std::array<char16_t, 1000> buffer{};
     if (!error.GetErrorMessage(buffer.data(), buffer.size())) {
         return {};

@@ -5,14 +5,14 @@
 
 #include <string>
 
-namespace storage {
+namespace basics {
 class CException;
 }
 
 namespace conversion {
 
 // The text of an error as a run logs it: at most 999 characters.
-std::u16string LoggedErrorText(const storage::CException& error);
+std::u16string LoggedErrorText(const basics::CException& error);
 
 // Raises CXeMiscException(number): "Error:VermutaDlg(line)", the unformatted text of
 // `number` and up to two paths, joined by "\r\n  ".

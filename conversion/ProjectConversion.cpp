@@ -3,18 +3,18 @@
 #include <set>
 #include <variant>
 
+#include "basics/MessageNumbers.h"
+#include "basics/XeException.h"
 #include "conversion/ConverterError.h"
 #include "conversion/ErrorLines.h"
 #include "conversion/RecordTable.h"
 #include "conversion/VermutaRun.h"
 #include "platform/files.h"
-#include "storage/MessageNumbers.h"
 #include "storage/TreeCheck.h"
-#include "storage/XeException.h"
 
 namespace conversion {
 
-namespace msg = storage::msg;
+namespace msg = basics::msg;
 
 using storage::CheckTreeWritable;
 using storage::GetPathFolder;

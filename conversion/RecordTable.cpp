@@ -5,19 +5,19 @@
 #include <cstring>
 #include <vector>
 
+#include "basics/MessageNumbers.h"
+#include "basics/XeException.h"
 #include "conversion/ConverterError.h"
 #include "conversion/ErrorLines.h"
 #include "storage/ByteOrder.h"
 #include "storage/CRCFileTmpl.h"
-#include "storage/MessageNumbers.h"
-#include "storage/XeException.h"
 
 namespace conversion {
 
 using storage::LoadLittleEndian;
 using storage::StoreLittleEndian;
 
-namespace msg = storage::msg;
+namespace msg = basics::msg;
 
 using storage::ReadExactly;
 using storage::SeekTo;

@@ -1,11 +1,11 @@
 #include "conversion/StoreFiles.h"
 
-#include "storage/FormatString.h"
+#include "basics/FormatString.h"
 
 namespace conversion {
 
+using basics::FormatString;
 using storage::EndsWithNoCase;
-using storage::FormatString;
 using storage::JoinPath;
 using storage::kIndexSuffix;
 using storage::kTableSuffix;

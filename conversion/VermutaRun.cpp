@@ -1,18 +1,18 @@
 #include "conversion/VermutaRun.h"
 
+#include "basics/MessageNumbers.h"
+#include "basics/MessageText.h"
+#include "basics/XeException.h"
 #include "conversion/ConverterError.h"
 #include "conversion/ProjectConversion.h"
-#include "storage/MessageNumbers.h"
-#include "storage/MessageText.h"
-#include "storage/XeException.h"
 
 namespace conversion {
 
-namespace msg = storage::msg;
+namespace msg = basics::msg;
 
-using storage::CException;
-using storage::FindMessageText;
-using storage::FormatMessageText;
+using basics::CException;
+using basics::FindMessageText;
+using basics::FormatMessageText;
 
 void VermutaRun::AppendLogMessage(unsigned number) {
     AppendLogLine(FindMessageText(number).value_or(u""));

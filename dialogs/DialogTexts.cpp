@@ -1,8 +1,8 @@
 #include "dialogs/DialogTexts.h"
 
+#include "basics/MessageText.h"
 #include "chooser/QtText.h"
 #include "shell/ResourceLibrary.h"
-#include "storage/MessageText.h"
 
 namespace dialogs {
 
@@ -11,7 +11,7 @@ QString DialogText(unsigned templateId, unsigned control) {
 }
 
 QString MessageText(unsigned number) {
-    return chooser::ToQt(storage::FindMessageText(number).value_or(u""));
+    return chooser::ToQt(basics::FindMessageText(number).value_or(u""));
 }
 
 }  // namespace dialogs

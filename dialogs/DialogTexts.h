@@ -23,6 +23,10 @@ inline constexpr unsigned kLogBox = 133;
 inline constexpr unsigned kExplanation = 1000;
 inline constexpr unsigned kPathLabel = 1001;
 
+// Messages that only the windows show.
+inline constexpr unsigned kAboutItem = 240;        // the about button (the system menu's item)
+inline constexpr unsigned kClosingAfterRun = 308;  // the window closes once the run ended
+
 QString DialogText(unsigned templateId, unsigned control);
 QString MessageText(unsigned number);
 

@@ -11,15 +11,15 @@
 #include <QThread>
 #include <QTimer>
 
+#include "basics/MessageText.h"
+#include "basics/XeException.h"
+#include "chooser/ChooserTexts.h"
 #include "chooser/FdbProjectDialog.h"
 #include "chooser/QtText.h"
 #include "dialogs/DialogTexts.h"
 #include "dialogs/LogBox.h"
 #include "dialogs/TextDialog.h"
-#include "storage/MessageNumbers.h"
-#include "storage/MessageText.h"
 #include "storage/UtilFile.h"
-#include "storage/XeException.h"
 
 namespace dialogs {
 
@@ -59,7 +59,7 @@ RunDialog::RunDialog(unsigned templateId, Program program, QWidget* parent)
     auto* bottom = new QHBoxLayout;
     // The original extends the system menu with an about item; Linux window managers
     // have no such menu, so a button (and F1) stands for it.
-    const QString about = MessageText(storage::msg::kAboutItem);
+    const QString about = MessageText(kAboutItem);
     if (!about.isEmpty()) {
         auto* button = new QPushButton(about, this);
         button->setObjectName(QStringLiteral("aboutButton"));
@@ -94,7 +94,7 @@ RunDialog::~RunDialog() {
 void RunDialog::done(int result) {
     if (IsRunning()) {
         closeWhenDone_ = true;
-        status_->setText(MessageText(storage::msg::kClosingAfterRun));
+        status_->setText(MessageText(kClosingAfterRun));
         status_->show();
         return;
     }
@@ -146,7 +146,7 @@ void RunDialog::ChooseProject(const char16_t* marker, const char16_t* secondMark
     }
     const std::u16string start = folder.empty() ? u"*.mdpj" : storage::JoinPath(folder, u"*.mdpj");
     try {
-        const std::u16string title = storage::LoadMessageText(storage::msg::kChooserTitle);
+        const std::u16string title = basics::LoadMessageText(chooser::text::kTitle);
         chooser::XeFdbProjectDialog dialog(start.c_str(), marker, this, title.c_str());
         if (secondMarker != nullptr) {
             dialog.SetSecondMarker(secondMarker);
@@ -154,7 +154,7 @@ void RunDialog::ChooseProject(const char16_t* marker, const char16_t* secondMark
         if (dialog.DoModal() == 1) {
             path_->setText(ToQt(dialog.GetPathName()));
         }
-    } catch (const storage::XeMissingTextError& error) {
+    } catch (const basics::XeMissingTextError& error) {
         ShowErrorBox(ToQt(error.Text()));
     }
 }

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "basics/MessageNumbers.h"
+#include "basics/XeException.h"
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
 #include "journal_file.h"
@@ -23,17 +25,15 @@
 #include "recovery/ReplayProgress.h"
 #include "recovery/SalvaneRun.h"
 #include "storage/CRCFileTmpl.h"
-#include "storage/MessageNumbers.h"
 #include "storage/UtilFile.h"
-#include "storage/XeException.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using basics::CFileException;
 using fuzz::Bytes;
 using fuzz::Require;
-using storage::CFileException;
 using storage::XeCRCFileTmpl32;
 
 void WriteProject(const fs::path& project) {
@@ -116,8 +116,8 @@ Outcome RunJournal(const fs::path& path, const Bytes& file, const TreeSnapshot& 
     if (damage) {
         // Refused before anything of it is applied: the journal is named, nothing changed.
         const unsigned message = damage->fault == recovery::JournalFault::Unreadable
-                                     ? storage::msg::kCannotAccess
-                                     : storage::msg::kDamaged;
+                                     ? basics::msg::kCannotAccess
+                                     : basics::msg::kDamaged;
         Require(error && error->GetFileName() == ToU16(path), "a refused journal is named");
         Require(run.lines[0] == Ascii("T" + std::to_string(message)),
                 "a refused journal logs the message of its fault");

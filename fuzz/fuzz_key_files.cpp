@@ -12,12 +12,12 @@
 #include <set>
 #include <string>
 
+#include "basics/MessageNumbers.h"
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
 #include "recovery/IndexKey.h"
 #include "recovery/KeyFileRepair.h"
-#include "storage/MessageNumbers.h"
 #include "storage/UtilFile.h"
 
 namespace {
@@ -94,7 +94,7 @@ NextNumber ExpectedNextNumber(const std::string& index) {
         return {0, 0};
     }
     if (index.size() < 28) {
-        return {storage::msg::kDamaged, 0};
+        return {basics::msg::kDamaged, 0};
     }
     const std::uint32_t next = LoadUInt32(index, index.size() - 12) + 1;
     return {0, next == 0xFFFFFFFFu ? 0u : next};
@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool rewrite = !key.empty() && !(keyPresent && keyBytes.size() == recovery::kKeyFileSize);
     if (rewrite) {
         if (layout.wayBack != std::string_view(layout.path)) {
-            expectedFailure = RepairFailure{storage::msg::kCannotAccess, wayBack};
+            expectedFailure = RepairFailure{basics::msg::kCannotAccess, wayBack};
         } else {
             next = ExpectedNextNumber(indexBytes);
             const NextNumber read = recovery::NextNumberFromIndex(wayBack);

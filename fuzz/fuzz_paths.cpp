@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "basics/XeException.h"
 #include "shell/ResourceLibrary.h"
 #include "storage/Paths.h"
-#include "storage/XeException.h"
 
 namespace {
 
@@ -25,6 +25,7 @@ void InstallErrorText() {
 
 void Exercise(const std::u16string& path, storage::PathStyle style) {
     using namespace storage;
+    using namespace basics;
     SplitPath(path, style);
     GetPathFolder(path, true, style);
     GetPathFolder(path, false, style);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "basics/XeException.h"
 #include "conversion/RecordTable.h"
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
@@ -17,7 +18,6 @@
 #include "storage/CRCFileTmpl.h"
 #include "storage/File32.h"
 #include "storage/UtilFile.h"
-#include "storage/XeException.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the last input's table can be removed");
 
     // Opened as the conversion opens them.
-    std::optional<storage::CXeMiscException> error;
+    std::optional<basics::CXeMiscException> error;
     {
         storage::XeFile32 source;
         storage::XeFile32 target;
@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the new table is made");
         try {
             conversion::PatchRecordTable(table, source, target, index, input.blockSize);
-        } catch (const storage::CXeMiscException& raised) {
+        } catch (const basics::CXeMiscException& raised) {
             error = raised;
         }
     }

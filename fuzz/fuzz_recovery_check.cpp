@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "basics/XeException.h"
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
 #include "journal_file.h"
 #include "platform/native_text.h"
 #include "recovery/RecoveryCheck.h"
 #include "recovery/SalvaneRun.h"
-#include "storage/XeException.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ class LoggingRun : public recovery::SalvaneRun {
 bool Recover(LoggingRun& run) {
     try {
         return run.RecoverProject(Area().P()) == 1;
-    } catch (const storage::CFileException&) {
+    } catch (const basics::CFileException&) {
         return false;
     }
 }

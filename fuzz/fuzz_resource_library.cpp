@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "basics/FormatString.h"
 #include "shell/ResourceLibrary.h"
-#include "storage/FormatString.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The texts the programs fill in, with the arguments they give.
     for (const unsigned number : {1u, 256u, 260u, 300u, 303u, 305u}) {
         if (const auto format = library->FindMessage(number)) {
-            storage::FormatString(*format, "File32", 108);
-            storage::FormatString(*format, u"/home/ann/Desktop/Untitled_1.mdpj");
+            basics::FormatString(*format, "File32", 108);
+            basics::FormatString(*format, u"/home/ann/Desktop/Untitled_1.mdpj");
         }
     }
     library->Find("111.132");

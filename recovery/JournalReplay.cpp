@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "basics/MessageNumbers.h"
+#include "basics/XeException.h"
 #include "platform/files.h"
 #include "recovery/JournalCheck.h"
 #include "recovery/JournalReader.h"
@@ -12,16 +14,14 @@
 #include "recovery/ReplayProgress.h"
 #include "recovery/ReplaySteps.h"
 #include "recovery/SalvaneRun.h"
-#include "storage/MessageNumbers.h"
 #include "storage/ProjectLayout.h"
 #include "storage/UtilFile.h"
-#include "storage/XeException.h"
 
 namespace recovery {
 
-namespace msg = storage::msg;
+namespace msg = basics::msg;
 
-using storage::CFileException;
+using basics::CFileException;
 using storage::CopyFileData;
 using storage::DeleteFolderTree;
 using storage::GetPathFileName;

@@ -9,17 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "basics/MessageNumbers.h"
 #include "platform/files.h"
 #include "recovery/IndexKey.h"
 #include "recovery/ProjectView.h"
 #include "storage/ByteOrder.h"
 #include "storage/File32.h"
-#include "storage/MessageNumbers.h"
 #include "storage/UtilFile.h"
 
 namespace recovery {
 
-namespace msg = storage::msg;
+namespace msg = basics::msg;
 
 using storage::EndsWithNoCase;
 using storage::JoinPath;

@@ -4,28 +4,28 @@
 
 #include <optional>
 
+#include "basics/MessageNumbers.h"
+#include "basics/MessageText.h"
+#include "basics/XeException.h"
 #include "platform/files.h"
 #include "recovery/JournalFiles.h"
 #include "recovery/KeyFileRepair.h"
 #include "recovery/ReplayProgress.h"
-#include "storage/MessageNumbers.h"
-#include "storage/MessageText.h"
 #include "storage/OwnerLock.h"
 #include "storage/ProjectLayout.h"
 #include "storage/TreeCheck.h"
-#include "storage/XeException.h"
 
 namespace recovery {
 
-namespace msg = storage::msg;
+namespace msg = basics::msg;
 
-using storage::CFileException;
+using basics::CFileException;
+using basics::FormatMessageText;
 using storage::CheckVerdict;
 using storage::CRCFileDamaged;
 using storage::CRCFileIntact;
 using storage::CRCFileNotFramed;
 using storage::EndsWithNoCase;
-using storage::FormatMessageText;
 using storage::GetPathKind;
 using storage::JoinPath;
 using storage::kBackupSuffix;

@@ -2,18 +2,18 @@
 #include <optional>
 #include <variant>
 
+#include "basics/MessageNumbers.h"
 #include "platform/files.h"
 #include "recovery/JournalCheck.h"
 #include "recovery/ProjectEntry.h"
 #include "recovery/RecoveryCheck.h"
 #include "recovery/ReplayProgress.h"
 #include "recovery/ReplaySteps.h"
-#include "storage/MessageNumbers.h"
 #include "storage/ProjectLayout.h"
 
 namespace recovery {
 
-namespace msg = storage::msg;
+namespace msg = basics::msg;
 
 using storage::JoinStoredName;
 using storage::kBackupSuffix;

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "basics/MessageNumbers.h"
 #include "platform/files.h"
 #include "storage/ByteOrder.h"
 #include "storage/CRCFileTmpl.h"
-#include "storage/MessageNumbers.h"
 #include "storage/ProjectLayout.h"
 #include "storage/SmallFile.h"
 #include "storage/UtilFile.h"
 
 namespace recovery {
 
-namespace msg = storage::msg;
+namespace msg = basics::msg;
 
 using storage::AppendLittleEndian;
 using storage::ComputeCRC16;

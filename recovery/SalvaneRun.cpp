@@ -6,12 +6,12 @@
 #include <optional>
 #include <variant>
 
+#include "basics/MessageNumbers.h"
+#include "basics/MessageText.h"
 #include "platform/files.h"
 #include "recovery/JournalFiles.h"
 #include "recovery/KeyFileRepair.h"
 #include "recovery/ReplayProgress.h"
-#include "storage/MessageNumbers.h"
-#include "storage/MessageText.h"
 #include "storage/OwnerLock.h"
 #include "storage/ProjectLayout.h"
 #include "storage/TreeCheck.h"
@@ -19,15 +19,15 @@
 
 namespace recovery {
 
-namespace msg = storage::msg;
+namespace msg = basics::msg;
 
+using basics::FindMessageText;
 using storage::CheckTreeWritable;
 using storage::CRCFileDamaged;
 using storage::CRCFileIntact;
 using storage::CRCFileNotFramed;
 using storage::DeleteFolderTree;
 using storage::EndsWithNoCase;
-using storage::FindMessageText;
 using storage::GetPathKind;
 using storage::JoinPath;
 using storage::kBackupSuffix;

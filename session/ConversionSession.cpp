@@ -1,13 +1,13 @@
 #include "session/ConversionSession.h"
 
+#include "basics/MessageNumbers.h"
 #include "conversion/ConversionCheck.h"
-#include "storage/MessageNumbers.h"
 
 namespace session {
 
 RunOutcome ConversionSession::Convert(const std::u16string& path) {
     const RunOutcome outcome = RunGuarded([&] { return ConvertProject(path) != 0; });
-    AppendLogMessage(outcome.succeeded ? storage::msg::kRunSucceeded : storage::msg::kRunFailed);
+    AppendLogMessage(outcome.succeeded ? basics::msg::kRunSucceeded : basics::msg::kRunFailed);
     return outcome;
 }
 

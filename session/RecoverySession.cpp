@@ -1,19 +1,19 @@
 #include "session/RecoverySession.h"
 
+#include "basics/MessageNumbers.h"
+#include "basics/XeException.h"
 #include "platform/files.h"
 #include "recovery/RecoveryCheck.h"
 #include "shell/DesktopFolder.h"
-#include "storage/MessageNumbers.h"
 #include "storage/UtilFile.h"
-#include "storage/XeException.h"
 
 namespace session {
 
-namespace msg = storage::msg;
+namespace msg = basics::msg;
 
+using basics::CXeMiscException;
+using basics::FormatMessageText;
 using storage::CopyFolderTree;
-using storage::CXeMiscException;
-using storage::FormatMessageText;
 using storage::GetPathFileName;
 using storage::GetPathKind;
 using storage::JoinPath;

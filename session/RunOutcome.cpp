@@ -2,8 +2,8 @@
 
 #include <exception>
 
+#include "basics/XeException.h"
 #include "platform/native_text.h"
-#include "storage/XeException.h"
 
 namespace session {
 
@@ -11,9 +11,9 @@ RunOutcome RunGuarded(const std::function<bool()>& work) {
     RunOutcome outcome;
     try {
         outcome.succeeded = work();
-    } catch (const storage::CException& error) {
+    } catch (const basics::CException& error) {
         outcome.errorText = error.GetErrorText();
-    } catch (const storage::XeMissingTextError& error) {
+    } catch (const basics::XeMissingTextError& error) {
         outcome.errorText = error.Text();
     } catch (const std::exception& error) {
         platform::FromUtf8(error.what(), outcome.errorText);

@@ -2,15 +2,15 @@
 
 #include <cstring>
 
+#include "basics/XeException.h"
 #include "platform/environment.h"
 #include "platform/user_profile.h"
 #include "storage/PathStyleRules.h"
 #include "storage/Paths.h"
-#include "storage/XeException.h"
 
 namespace shell {
 
-using storage::TraceMessage;
+using basics::TraceMessage;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 namespace shell {
 
-using storage::InstallMessageSource;
+using basics::InstallMessageSource;
 using storage::ReadSmallFile;
 
 namespace {

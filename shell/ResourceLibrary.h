@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "storage/MessageText.h"
+#include "basics/MessageText.h"
 
 namespace shell {
 
-class ResourceLibrary : public storage::MessageSource {
+class ResourceLibrary : public basics::MessageSource {
   public:
     // Reads and parses the file; nothing when it cannot be read or a line is malformed
     // (then `problem` names the file and, for a malformed line, the line).

@@ -12,7 +12,7 @@
 
 namespace shell {
 
-using storage::FindMessageText;
+using basics::FindMessageText;
 using storage::GetPathFolder;
 
 namespace {

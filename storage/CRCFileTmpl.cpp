@@ -9,6 +9,8 @@
 
 namespace storage {
 
+using basics::RaiseInternalError;
+
 namespace {
 
 using CRCTable = std::array<std::uint16_t, 256>;

@@ -2,9 +2,11 @@
 // error reports that users quote to support, so they never change.
 #pragma once
 
-#include "storage/XeException.h"
+#include "basics/XeException.h"
 
 namespace storage::site {
+
+using basics::ErrorSite;
 
 inline constexpr ErrorSite kFullPath{"UtilFile", 128};            // a path that cannot be formed
 inline constexpr ErrorSite kProjectNameTooLong{"UtilFile", 145};  // no room for a new name

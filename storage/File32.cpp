@@ -13,6 +13,8 @@
 
 namespace storage {
 
+using basics::RaiseInternalError;
+
 namespace {
 
 // The described interface's values as a platform open mode; nothing for values that

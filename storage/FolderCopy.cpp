@@ -1,11 +1,13 @@
 // Copying a folder tree. Files are copied by the platform, a symbolic link as a link:
 // nothing behind a link is read into the copy.
+#include "basics/XeException.h"
 #include "platform/files.h"
 #include "storage/FolderTree.h"
 #include "storage/FolderWalk.h"
-#include "storage/XeException.h"
 
 namespace storage {
+
+using basics::CXeMiscException;
 
 namespace {
 

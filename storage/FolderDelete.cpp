@@ -8,6 +8,9 @@
 
 namespace storage {
 
+using basics::CXeMiscException;
+using basics::RaiseInternalError;
+
 namespace {
 
 using folder_walk::IsRealFolder;

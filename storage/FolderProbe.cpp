@@ -1,13 +1,15 @@
 // The write-access probe: a folder counts as writable when a file can be created and
 // deleted, and a subfolder created and removed, in it.
+#include "basics/XeException.h"
 #include "platform/files.h"
 #include "storage/File32.h"
 #include "storage/FolderTree.h"
 #include "storage/FolderWalk.h"
 #include "storage/PathQueries.h"
-#include "storage/XeException.h"
 
 namespace storage {
+
+using basics::CXeMiscException;
 
 namespace {
 

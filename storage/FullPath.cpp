@@ -9,6 +9,8 @@
 
 namespace storage {
 
+using basics::RaiseInternalError;
+
 namespace {
 
 [[noreturn]] void CannotFormFullPath() {

@@ -4,14 +4,17 @@
 #include <cerrno>
 #include <optional>
 
+#include "basics/FormatString.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "storage/ErrorSites.h"
-#include "storage/FormatString.h"
 #include "storage/PathQueries.h"
 #include "storage/PathStyleRules.h"
 
 namespace storage {
+
+using basics::FormatString;
+using basics::RaiseInternalError;
 
 namespace {
 

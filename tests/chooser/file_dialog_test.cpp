@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "basics/XeException.h"
 #include "chooser_fixture.h"
 #include "platform/native_text.h"
 #include "shell/RegBase.h"
-#include "storage/XeException.h"
 #include "support/error_capture.h"
 #include "support/registry_fixture.h"
 

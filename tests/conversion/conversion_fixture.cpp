@@ -3,10 +3,11 @@
 #include <cctype>
 #include "storage/CRCFileTmpl.h"
 
-#include "storage/FormatString.h"
-#include "storage/MessageText.h"
+#include "basics/FormatString.h"
+#include "basics/MessageText.h"
 
 using namespace storage;
+using namespace basics;
 
 std::u16string ErrorReport(int line, unsigned number, const std::vector<std::u16string>& paths) {
     std::u16string report =

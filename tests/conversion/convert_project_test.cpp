@@ -4,16 +4,17 @@
 
 #include <cerrno>
 
+#include "basics/XeException.h"
 #include "conversion_fixture.h"
 #include "platform/native_text.h"
 #include "platform/testing/fault.h"
 #include "storage/File32.h"
-#include "storage/XeException.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
 
 using namespace storage;
+using namespace basics;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "support/error_capture.h"
 #include "support/message_fixture.h"
 
-using namespace storage;
+using namespace basics;
 using namespace conversion;
 
 namespace {

@@ -5,15 +5,16 @@
 #include <random>
 #include <set>
 
+#include "basics/XeException.h"
 #include "conversion/RecordTable.h"
 #include "conversion_fixture.h"
 #include "platform/testing/fault.h"
 #include "storage/CRCFileTmpl.h"
-#include "storage/XeException.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 
 using namespace storage;
+using namespace basics;
 using namespace conversion;
 
 namespace {

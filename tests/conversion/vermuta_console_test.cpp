@@ -1,16 +1,16 @@
 // vermuta --console as a user runs it: the built program, the shipped English texts.
 #include <gtest/gtest.h>
 
+#include "basics/FormatString.h"
 #include "conversion_fixture.h"
 #include "platform/native_text.h"
 #include "shell/ResourceLibrary.h"
-#include "storage/FormatString.h"
 #include "support/message_fixture.h"
 #include "support/program_runner.h"
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
 
-using namespace storage;
+using namespace basics;
 using namespace shell;
 
 namespace {

@@ -7,12 +7,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "basics/MessageText.h"
 #include "chooser/QtText.h"
 #include "dialogs/LogBox.h"
 #include "dialogs/RunDialog.h"
 #include "platform/testing/fault.h"
 #include "shell/ResourceLibrary.h"
-#include "storage/MessageText.h"
 
 EnglishTexts::EnglishTexts(std::u16string_view fileName, const LibraryChanges& changes) {
     shell::InstallMessageLibrary(ShippedEnglishLibrary(fileName, changes));
@@ -23,7 +23,7 @@ EnglishTexts::~EnglishTexts() {
 }
 
 std::u16string Text(unsigned number) {
-    return storage::FindMessageText(number).value_or(u"(missing)");
+    return basics::FindMessageText(number).value_or(u"(missing)");
 }
 
 std::vector<std::u16string> LogLines(const QWidget& dialog) {

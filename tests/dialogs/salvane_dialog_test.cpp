@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "basics/FormatString.h"
 #include "chooser/QtText.h"
 #include "dialogs/SalvaneDlg.h"
 #include "dialogs/TextDialog.h"
 #include "dialogs_fixture.h"
 #include "platform/native_text.h"
 #include "platform/testing/fault.h"
-#include "storage/FormatString.h"
 #include "support/damaged_project.h"
 #include "support/env_guard.h"
 #include "support/fault_guard.h"
@@ -91,7 +91,7 @@ TEST_F(SalvaneDialogTest, TheAutomaticStartRecoversWhatTheCommandLineNamed) {
     fs::create_directories(Desktop() / "Untitled.mdpj");
     fs::create_directories(Desktop() / "Untitled_0.mdpj");
     const std::u16string copy = ToU16(Desktop() / "Untitled_1.mdpj");
-    const std::u16string copyLine = storage::FormatString(Text(303), u"Untitled_1.mdpj");
+    const std::u16string copyLine = basics::FormatString(Text(303), u"Untitled_1.mdpj");
     const std::vector<Case> cases = {
         {"a path that is no folder", u"missing.mdpj", 0, {Text(253), u"missing.mdpj"}, u""},
         {"the damaged sample", project_.P(), 0, {Text(300), project_.P(), Text(301)}, project_.P()},
@@ -119,7 +119,7 @@ TEST_F(SalvaneDialogTest, TheAutomaticStartRecoversWhatTheCommandLineNamed) {
 
 TEST_F(SalvaneDialogTest, AReplayFailureShowsItsErrorInABoxAndTheDialogStays) {
     const std::u16string x = project_.P("notes/4.vhpt");
-    const std::u16string error = storage::FormatString(Text(260), x);
+    const std::u16string error = basics::FormatString(Text(260), x);
     struct Case {
         const char* name;
         int autoStart;

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "basics/FormatString.h"
 #include "chooser/QtText.h"
 #include "dialogs/VermutaDlg.h"
 #include "dialogs_fixture.h"
 #include "platform/testing/fault.h"
-#include "storage/FormatString.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 #include "tools/fixtures/StoreBuilder.h"
@@ -65,7 +65,7 @@ TEST_F(VermutaDialogTest, EachConversionAddsItsLinesWithThePrefix) {
 
     SCOPED_TRACE("a converted project");
     Convert(dialog, p);
-    expected.push_back(Logged(storage::FormatString(Text(305), p)));
+    expected.push_back(Logged(basics::FormatString(Text(305), p)));
     expected.push_back(Logged(Text(301)));
     EXPECT_EQ(LogLines(dialog), expected);
 

@@ -8,17 +8,18 @@
 #include <set>
 #include <string>
 
+#include "basics/MessageNumbers.h"
 #include "platform/files.h"
 #include "platform/testing/fault.h"
 #include "recovery/IndexKey.h"
 #include "recovery/KeyFileRepair.h"
 #include "storage/File32.h"
-#include "storage/MessageNumbers.h"
 #include "storage/Paths.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 
 using namespace storage;
+using namespace basics;
 using namespace recovery;
 
 namespace {

@@ -14,6 +14,7 @@
 #include "support/tree_snapshot.h"
 
 using namespace storage;
+using namespace basics;
 using namespace recovery;
 
 namespace fs = std::filesystem;

@@ -7,6 +7,7 @@
 #include "storage/UtilFile.h"
 
 using namespace storage;
+using namespace basics;
 using namespace recovery;
 
 namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "basics/XeException.h"
 #include "recovery/SalvaneRun.h"
-#include "storage/XeException.h"
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
 #include "tools/fixtures/JournalBuilder.h"
@@ -39,9 +39,9 @@ class ReplayProject {
 
 // Opens the journal with read and write access and no sharing, as the run does, and
 // replays it on the project; the file error when the replay raises one.
-std::optional<storage::CFileException> ReplayJournalFile(recovery::SalvaneRun& run,
-                                                         const std::filesystem::path& journal,
-                                                         const std::u16string& project);
+std::optional<basics::CFileException> ReplayJournalFile(recovery::SalvaneRun& run,
+                                                        const std::filesystem::path& journal,
+                                                        const std::u16string& project);
 
 // The bytes of a file as a string, for comparisons with ReadBytes.
 std::string AsString(const fixtures::Bytes& bytes);

@@ -9,6 +9,7 @@
 #include "support/tree_snapshot.h"
 
 using namespace storage;
+using namespace basics;
 
 namespace fs = std::filesystem;
 using fixtures::JournalBuilder;

@@ -9,15 +9,16 @@
 #include <map>
 #include <string>
 
+#include "basics/MessageNumbers.h"
 #include "platform/testing/fault.h"
 #include "recovery/IndexKey.h"
 #include "recovery/KeyFileRepair.h"
-#include "storage/MessageNumbers.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
 
 using namespace storage;
+using namespace basics;
 using namespace recovery;
 
 namespace {

@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "basics/MessageNumbers.h"
 #include "platform/files.h"
 #include "platform/testing/fault.h"
 #include "recovery/IndexKey.h"
 #include "recovery/KeyFileRepair.h"
 #include "storage/File32.h"
-#include "storage/MessageNumbers.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
 
 using namespace storage;
+using namespace basics;
 using namespace recovery;
 
 void PrintTo(const RepairFailure& failure, std::ostream* out) {

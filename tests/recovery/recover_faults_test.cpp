@@ -7,14 +7,15 @@
 #include <cerrno>
 #include <set>
 
+#include "basics/XeException.h"
 #include "platform/native_text.h"
 #include "platform/testing/fault.h"
 #include "recovery_fixture.h"
-#include "storage/XeException.h"
 #include "support/damaged_project.h"
 #include "support/fault_guard.h"
 
 using namespace storage;
+using namespace basics;
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "basics/XeException.h"
 #include "platform/native_text.h"
 #include "recovery_fixture.h"
-#include "storage/XeException.h"
 #include "support/damaged_project.h"
 #include "support/kill_sweep.h"
 #include "support/temp_folder.h"
@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 int Recover(RecordingSalvane& run, const std::u16string& path) {
     try {
         return run.RecoverProject(path);
-    } catch (const storage::CFileException& error) {
+    } catch (const basics::CFileException& error) {
         run.lines.push_back(u"file error at " + error.GetFileName());
         return 0;
     }

@@ -4,14 +4,15 @@
 
 #include <cerrno>
 
+#include "basics/XeException.h"
 #include "platform/testing/fault.h"
 #include "recovery_fixture.h"
-#include "storage/XeException.h"
 #include "support/damaged_project.h"
 #include "support/fault_guard.h"
 #include "tools/fixtures/JournalBuilder.h"
 
 using namespace storage;
+using namespace basics;
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "basics/XeException.h"
 #include "platform/testing/fault.h"
 #include "recovery/RecoveryCheck.h"
 #include "recovery/ReplayProgress.h"
 #include "recovery_fixture.h"
 #include "storage/CRCFileTmpl.h"
 #include "storage/OwnerLock.h"
-#include "storage/XeException.h"
 #include "support/check_watch.h"
 #include "support/damaged_project.h"
 #include "support/fault_guard.h"
@@ -201,7 +201,7 @@ TEST_P(RecoveryCheckTest, ChangesNothingAndForetellsTheRecovery) {
     int recovered = 0;
     try {
         recovered = run.RecoverProject(project_.P());
-    } catch (const storage::CFileException&) {
+    } catch (const basics::CFileException&) {
         recovered = 0;  // a replay failure leaves as a file error, after its lines
     }
     switch (c.verdict) {

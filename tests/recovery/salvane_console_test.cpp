@@ -2,16 +2,16 @@
 // English texts, another process holding the project's lock.
 #include <gtest/gtest.h>
 
+#include "basics/FormatString.h"
 #include "platform/files.h"
 #include "platform/native_text.h"
 #include "shell/ResourceLibrary.h"
-#include "storage/FormatString.h"
 #include "support/damaged_project.h"
 #include "support/message_fixture.h"
 #include "support/program_runner.h"
 #include "tools/fixtures/JournalBuilder.h"
 
-using namespace storage;
+using namespace basics;
 using namespace shell;
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "basics/FormatString.h"
+#include "basics/XeException.h"
 #include "platform/native_text.h"
 #include "session/ConversionSession.h"
 #include "session/RecoverySession.h"
 #include "shell/ResourceLibrary.h"
-#include "storage/FormatString.h"
-#include "storage/XeException.h"
 #include "support/damaged_project.h"
 #include "support/env_guard.h"
 #include "support/message_fixture.h"
@@ -26,7 +26,7 @@ using session::RunOutcome;
 namespace {
 
 std::u16string Text(unsigned number) {
-    return storage::FindMessageText(number).value_or(u"?");
+    return basics::FindMessageText(number).value_or(u"?");
 }
 
 class RecordingRecovery : public session::RecoverySession {
@@ -53,7 +53,7 @@ class RecoverySessionTest : public ::testing::Test {
     }
     fs::path Desktop() const { return project_.Temp().Path() / "home" / "Desktop"; }
     std::u16string CopyName(const std::string& name) const {
-        return storage::FormatString(Text(303), platform::FromNative(name));
+        return basics::FormatString(Text(303), platform::FromNative(name));
     }
 
     EnvGuard env_;
@@ -148,7 +148,7 @@ TEST_F(RecoverySessionTest, TheStartButtonLeavesTheVerdictToTheRun) {
         RecordingRecovery session;
         const RunOutcome outcome = session.Start(project_.P());
         EXPECT_FALSE(outcome.succeeded);
-        EXPECT_EQ(outcome.errorText, storage::FormatString(Text(260), project_.P("notes/4.vhpt")));
+        EXPECT_EQ(outcome.errorText, basics::FormatString(Text(260), project_.P("notes/4.vhpt")));
         ASSERT_FALSE(session.lines.empty());
         EXPECT_NE(session.lines.back(), Text(302));
         EXPECT_TRUE(session.targets.empty());
@@ -174,7 +174,7 @@ TEST(ConversionSessionTest, EachConversionEndsWithItsVerdict) {
     RecordingConversion again;
     EXPECT_TRUE(again.Convert(p).succeeded);
     EXPECT_EQ(again.lines,
-              (std::vector<std::u16string>{storage::FormatString(Text(305), p), Text(301)}));
+              (std::vector<std::u16string>{basics::FormatString(Text(305), p), Text(301)}));
 
     RecordingConversion empty;
     const RunOutcome outcome = empty.Convert(u"");

@@ -1,4 +1,4 @@
-#include "storage/MessageText.h"
+#include "basics/MessageText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "basics/FormatString.h"
+#include "basics/XeException.h"
 #include "platform/native_text.h"
-#include "storage/FormatString.h"
-#include "storage/XeException.h"
 #include "support/message_fixture.h"
 
-using namespace storage;
+using namespace basics;
 using namespace shell;
 
 namespace {

@@ -10,15 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include "basics/MessageText.h"
 #include "platform/native_text.h"
 #include "shell/Startup.h"
 #include "shell/UserLanguage.h"
-#include "storage/MessageText.h"
 #include "storage/Paths.h"
 #include "support/message_fixture.h"
 #include "support/registry_fixture.h"
 
 using namespace storage;
+using namespace basics;
 using namespace shell;
 
 namespace {

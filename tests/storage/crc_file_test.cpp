@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "basics/XeException.h"
 #include "platform/testing/fault.h"
-#include "storage/XeException.h"
 #include "support/fault_guard.h"
 #include "support/message_fixture.h"
 #include "support/platform_call_log.h"
 #include "support/temp_folder.h"
 
 using namespace storage;
+using namespace basics;
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "storage/XeException.h"
+#include "basics/XeException.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "support/error_capture.h"
 #include "support/message_fixture.h"
 
-using namespace storage;
+using namespace basics;
 
 namespace {
 

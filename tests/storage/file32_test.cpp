@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "storage/XeException.h"
+#include "basics/XeException.h"
 #include "support/message_fixture.h"
 #include "support/temp_folder.h"
 
 using namespace storage;
+using namespace basics;
 
 namespace fs = std::filesystem;
 

@@ -6,17 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "basics/XeException.h"
 #include "path_test_support.h"
 #include "platform/testing/fault.h"
 #include "storage/File32.h"
 #include "storage/UtilFile.h"
-#include "storage/XeException.h"
 #include "support/fault_guard.h"
 #include "support/message_fixture.h"
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
 
 using namespace storage;
+using namespace basics;
 
 namespace fs = std::filesystem;
 using Kind = TreeEntry::Kind;

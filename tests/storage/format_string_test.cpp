@@ -1,4 +1,4 @@
-#include "storage/FormatString.h"
+#include "basics/FormatString.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/native_text.h"
 
-using namespace storage;
+using namespace basics;
 
 namespace {
 

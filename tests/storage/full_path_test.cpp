@@ -11,6 +11,7 @@
 #include "support/fault_guard.h"
 
 using namespace storage;
+using namespace basics;
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "storage/FormatString.h"
-#include "storage/XeException.h"
+#include "basics/FormatString.h"
+#include "basics/XeException.h"
 #include "support/message_fixture.h"
 
 namespace pathtest {
@@ -36,7 +36,7 @@ inline std::u16string Wide(std::string_view ascii) {
 // tell where an error was raised.
 class UtilFileErrorTexts : public ScopedTestMessages {
   public:
-    UtilFileErrorTexts() : ScopedTestMessages({{storage::msg::kInternalError, u"%hs(%d)"}}) {}
+    UtilFileErrorTexts() : ScopedTestMessages({{basics::msg::kInternalError, u"%hs(%d)"}}) {}
 };
 
 // Runs `call` and checks that it raised error 256 of "UtilFile" at `line`.
@@ -45,9 +45,9 @@ void ExpectUtilFileError(Call&& call, int line) {
     try {
         call();
         ADD_FAILURE() << "nothing raised; expected UtilFile(" << line << ")";
-    } catch (const storage::CXeMiscException& error) {
-        EXPECT_EQ(error.GetErrorNumber(), static_cast<int>(storage::msg::kInternalError));
-        EXPECT_EQ(error.GetMessage(), storage::FormatString(u"UtilFile(%d)", line));
+    } catch (const basics::CXeMiscException& error) {
+        EXPECT_EQ(error.GetErrorNumber(), static_cast<int>(basics::msg::kInternalError));
+        EXPECT_EQ(error.GetMessage(), basics::FormatString(u"UtilFile(%d)", line));
     }
 }
 

@@ -3,17 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "storage/XeException.h"
+#include "basics/XeException.h"
 
 // Runs `raise` and returns the CXeMiscException it throws.
 template <typename Raise>
-storage::CXeMiscException Caught(Raise&& raise) {
+basics::CXeMiscException Caught(Raise&& raise) {
     try {
         raise();
-    } catch (const storage::CXeMiscException& error) {
+    } catch (const basics::CXeMiscException& error) {
         return error;
     }
-    ADD_FAILURE() << "no storage::CXeMiscException was thrown";
+    ADD_FAILURE() << "no basics::CXeMiscException was thrown";
     return {};
 }
 
@@ -22,7 +22,7 @@ template <typename Raise>
 bool ThrowsMissingText(Raise&& raise) {
     try {
         raise();
-    } catch (const storage::XeMissingTextError& error) {
+    } catch (const basics::XeMissingTextError& error) {
         return error.Text() == u"Error:LoadString:Cannot Load Resource String";
     } catch (...) {
         return false;

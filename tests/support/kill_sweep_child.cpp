@@ -8,12 +8,12 @@
 #include <fstream>
 #include <string>
 
+#include "basics/XeException.h"
 #include "conversion/conversion_fixture.h"
 #include "platform/environment.h"
 #include "platform/native_text.h"
 #include "platform/testing/fault.h"
 #include "recovery/recovery_fixture.h"
-#include "storage/XeException.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         RecordingSalvane run;
         try {
             run.RecoverProject(project);
-        } catch (const storage::CFileException&) {
+        } catch (const basics::CFileException&) {
             // A replay failure that leaves the run is a failed run; the next run tells.
         }
     });

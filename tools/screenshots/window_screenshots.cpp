@@ -25,14 +25,14 @@
 #include <memory>
 #include <string>
 
+#include "basics/MessageText.h"
+#include "chooser/ChooserTexts.h"
 #include "chooser/FdbProjectDialog.h"
 #include "dialogs/ProgramIcon.h"
 #include "dialogs/SalvaneDlg.h"
 #include "dialogs/TextDialog.h"
 #include "dialogs/VermutaDlg.h"
 #include "shell/ResourceLibrary.h"
-#include "storage/MessageNumbers.h"
-#include "storage/MessageText.h"
 #include "tools/fixtures/DamagedProject.h"
 #include "tools/fixtures/StoreBuilder.h"
 
@@ -93,9 +93,8 @@ bool SaveChooser(const QString& root, const QString& file) {
         return false;
     }
     const std::u16string start = (root + "/*.mdpj").toStdU16String();
-    chooser::XeFdbProjectDialog dialog(
-        start.c_str(), u"0.vhpt", nullptr,
-        storage::LoadMessageText(storage::msg::kChooserTitle).c_str());
+    chooser::XeFdbProjectDialog dialog(start.c_str(), u"0.vhpt", nullptr,
+                                       basics::LoadMessageText(chooser::text::kTitle).c_str());
     bool saved = false;
     // The folder is listed in the background, hence the polling.
     QTimer poll;

@@ -16,7 +16,7 @@
 //   leaves the conversion as it stands.
 // - A precision on text counts UTF-16 code units and never splits a surrogate pair; the
 //   '0' flag pads numbers only, text is padded with blanks.
-#include "storage/FormatString.h"
+#include "basics/FormatString.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +24,7 @@
 
 #include "platform/native_text.h"
 
-namespace storage {
+namespace basics {
 
 namespace {
 
@@ -430,4 +430,4 @@ std::u16string FormatStringV(std::u16string_view format, std::span<const FormatA
     return result;
 }
 
-}  // namespace storage
+}  // namespace basics

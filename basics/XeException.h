@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <string>
 
-#include "storage/FormatString.h"
-#include "storage/MessageNumbers.h"
+#include "basics/FormatString.h"
+#include "basics/MessageNumbers.h"
 
-namespace storage {
+namespace basics {
 
 // Base of the exceptions that the programs report to the user.
 class CException {
@@ -119,4 +119,4 @@ void TraceMessage(std::u16string_view format, const Args&... args) {
     TraceMessageV(format, list);
 }
 
-}  // namespace storage
+}  // namespace basics

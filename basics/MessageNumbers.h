@@ -1,10 +1,9 @@
 // Numbers of the texts in the language libraries.
 #pragma once
 
-namespace storage::msg {
+namespace basics::msg {
 
 inline constexpr unsigned kVersion = 1;           // must read "6.4"
-inline constexpr unsigned kAboutItem = 240;       // about item of the system menu
 inline constexpr unsigned kDamaged = 250;         // a file is damaged
 inline constexpr unsigned kCannotAccess = 251;    // cannot read, write, open, delete or move
 inline constexpr unsigned kNotProject = 253;      // not a project, or a needed entry missing
@@ -18,18 +17,10 @@ inline constexpr unsigned kFileError = 260;       // format: the file a replay f
 inline constexpr unsigned kRunBegins = 300;       // followed by the path
 inline constexpr unsigned kRunSucceeded = 301;
 inline constexpr unsigned kRunFailed = 302;
-inline constexpr unsigned kDesktopCopy = 303;  // format: the copy's name
-inline constexpr unsigned kChooserTitle = 304;
-inline constexpr unsigned kChooserCancel = 4001;  // the project chooser's controls
-inline constexpr unsigned kChooserTypeLabel = 4002;
-inline constexpr unsigned kChooserNameLabel = 4003;
-inline constexpr unsigned kChooserFolderLabel = 4004;
-inline constexpr unsigned kChooserHelp = 4006;
-inline constexpr unsigned kChooserOpen = 4008;
+inline constexpr unsigned kDesktopCopy = 303;           // format: the copy's name
 inline constexpr unsigned kAlreadyConverted = 305;      // format: the project path
 inline constexpr unsigned kInterruptedCompleted = 306;  // an interrupted conversion was finished
 inline constexpr unsigned kInterruptedUndone = 307;     // an interrupted conversion was undone
-inline constexpr unsigned kClosingAfterRun = 308;       // the window closes once the run ended
 
 // The check (--check), which changes nothing.
 inline constexpr unsigned kCheckBegins = 320;           // followed by the path
@@ -50,4 +41,4 @@ inline constexpr unsigned kCheckKeyDeleted = 333;       // format: the key file
 inline constexpr unsigned kCheckNothingToRecover = 334;
 inline constexpr unsigned kCheckStaleMark = 335;  // format: the mark
 
-}  // namespace storage::msg
+}  // namespace basics::msg

@@ -1,11 +1,11 @@
-#include "storage/MessageText.h"
+#include "basics/MessageText.h"
 
 #include <mutex>
 #include <utility>
 
-#include "storage/XeException.h"
+#include "basics/XeException.h"
 
-namespace storage {
+namespace basics {
 
 namespace {
 
@@ -41,4 +41,4 @@ std::u16string LoadMessageText(unsigned number) {
     return std::move(*text);
 }
 
-}  // namespace storage
+}  // namespace basics

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace storage {
+namespace basics {
 
 class FormatArg {
   public:
@@ -52,4 +52,4 @@ std::u16string FormatString(std::u16string_view format, const Args&... args) {
     return FormatStringV(format, list);
 }
 
-}  // namespace storage
+}  // namespace basics

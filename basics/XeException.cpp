@@ -1,14 +1,14 @@
-#include "storage/XeException.h"
+#include "basics/XeException.h"
 
 #include <algorithm>
 #include <exception>
 #include <optional>
 
+#include "basics/MessageText.h"
 #include "platform/environment.h"
 #include "platform/native_text.h"
-#include "storage/MessageText.h"
 
-namespace storage {
+namespace basics {
 
 namespace {
 
@@ -96,4 +96,4 @@ void TraceMessageV(std::u16string_view format, std::span<const FormatArg> args) 
     platform::WriteStandardError(platform::ToUtf8(FormatStringV(format, args)));
 }
 
-}  // namespace storage
+}  // namespace basics

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace storage {
+namespace basics {
 
 // Where the texts come from.
 class MessageSource {
@@ -26,4 +26,4 @@ std::u16string LoadMessageText(unsigned number);
 // The text of `number`, or nothing when the source lacks it.
 std::optional<std::u16string> FindMessageText(unsigned number);
 
-}  // namespace storage
+}  // namespace basics
