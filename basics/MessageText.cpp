@@ -3,7 +3,7 @@
 #include <mutex>
 #include <utility>
 
-#include "basics/XeException.h"
+#include "basics/Failure.h"
 
 namespace basics {
 
@@ -36,9 +36,13 @@ std::optional<std::u16string> FindMessageText(unsigned number) {
 std::u16string LoadMessageText(unsigned number) {
     std::optional<std::u16string> text = FindMessageText(number);
     if (!text) {
-        throw XeMissingTextError{};
+        throw MissingTextError{};
     }
     return std::move(*text);
+}
+
+std::u16string FormatMessageTextV(unsigned number, std::span<const FormatArg> args) {
+    return FormatStringV(LoadMessageText(number), args);
 }
 
 }  // namespace basics

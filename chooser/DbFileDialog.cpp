@@ -19,8 +19,8 @@
 
 #include <algorithm>
 
+#include "basics/Failure.h"
 #include "basics/MessageText.h"
-#include "basics/XeException.h"
 #include "chooser/ChooserTexts.h"
 #include "chooser/PlaceWindow.h"
 #include "chooser/QtText.h"

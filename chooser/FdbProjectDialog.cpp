@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "basics/XeException.h"
+#include "basics/Trace.h"
 #include "platform/files.h"
 #include "storage/UtilFile.h"
 

@@ -4,9 +4,9 @@
 
 #include <variant>
 
+#include "basics/Failure.h"
 #include "basics/MessageNumbers.h"
 #include "basics/MessageText.h"
-#include "basics/XeException.h"
 #include "conversion/ConverterError.h"
 #include "conversion/ErrorLines.h"
 #include "conversion/ProjectConversion.h"
@@ -16,9 +16,8 @@ namespace conversion {
 
 namespace msg = basics::msg;
 
-using basics::CException;
+using basics::CheckVerdict;
 using basics::FormatMessageText;
-using storage::CheckVerdict;
 using storage::GetPathKind;
 using storage::JoinPath;
 using storage::kConversionBackupSuffix;
@@ -33,17 +32,17 @@ using storage::PathFile;
 using storage::PathMissing;
 using storage::XeFile32;
 
-CheckVerdict CheckConversion(VermutaRun& log, const std::u16string& path) {
+CheckVerdict CheckConversion(basics::RunObserver& log, const std::u16string& path) {
     ProjectConversion conversion(log, path);
     try {
         const ProjectConversion::Store store = conversion.CheckProjectFolder();
         const bool interrupted = conversion.WasInterrupted();
         if (store == ProjectConversion::Store::Version5 && !interrupted) {
-            log.AppendLogLine(FormatMessageText(msg::kAlreadyConverted, path));
+            basics::LogText(log, FormatMessageText(msg::kAlreadyConverted, path));
             return CheckVerdict::NothingToDo;
         }
-        log.AppendLogMessage(msg::kCheckBegins);
-        log.AppendLogLine(path);
+        basics::LogMessage(log, msg::kCheckBegins);
+        basics::LogText(log, path);
         conversion.CheckTreeIsWritable(storage::FolderTest::AccessOnly);
         conversion.TakeOwnerLock();
         conversion.CheckInterruptedRun();
@@ -56,17 +55,17 @@ CheckVerdict CheckConversion(VermutaRun& log, const std::u16string& path) {
             for (const std::u16string& table : files.tables) {
                 recordTables += IsRecordTable(table) ? 1 : 0;
             }
-            log.AppendLogLine(FormatMessageText(msg::kCheckConversionPlan, records, recordTables,
-                                                files.tables.size(), files.indexes.size()));
+            basics::LogText(log, FormatMessageText(msg::kCheckConversionPlan, records, recordTables,
+                                                   files.tables.size(), files.indexes.size()));
         }
         conversion.ReleaseOwnerLock();
-    } catch (const CException& error) {
+    } catch (const basics::Failure& error) {
         conversion.ReleaseOwnerLock();
-        log.AppendLogLine(LoggedErrorText(error));
-        log.AppendLogMessage(msg::kCheckWouldFail);
+        basics::LogText(log, LoggedErrorText(error));
+        basics::LogMessage(log, msg::kCheckWouldFail);
         return CheckVerdict::WouldFail;
     }
-    log.AppendLogMessage(msg::kCheckFoundNothing);
+    basics::LogMessage(log, msg::kCheckFoundNothing);
     return CheckVerdict::WorkToDo;
 }
 
@@ -76,7 +75,8 @@ void ProjectConversion::CheckInterruptedRun() {
         return;
     }
     const ConversionRecord& record = interrupted->record;
-    log_.AppendLogMessage(interrupted->committed ? msg::kCheckCompletesRun : msg::kCheckUndoesRun);
+    basics::LogMessage(log_,
+                       interrupted->committed ? msg::kCheckCompletesRun : msg::kCheckUndoesRun);
     afterUndo_.freed.insert(ConversionRecordPath(project_, record.stage));
     if (interrupted->committed) {
         return;
@@ -144,7 +144,7 @@ std::uint64_t ProjectConversion::CheckRecordTables() {
         }
         const std::uint64_t found =
             CheckRecordTable(content, file, ContentAfterUndo(WithSuffix(table, kIndexSuffix)));
-        log_.AppendLogLine(FormatMessageText(msg::kCheckRecordTable, table, found));
+        basics::LogText(log_, FormatMessageText(msg::kCheckRecordTable, table, found));
         records += found;
     }
     return records;

@@ -6,11 +6,10 @@
 
 #include <string>
 
-#include "conversion/VermutaRun.h"
-#include "storage/CheckVerdict.h"
+#include "basics/Run.h"
 
 namespace conversion {
 
-storage::CheckVerdict CheckConversion(VermutaRun& log, const std::u16string& path);
+basics::CheckVerdict CheckConversion(basics::RunObserver& log, const std::u16string& path);
 
 }  // namespace conversion

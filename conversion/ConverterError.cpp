@@ -1,39 +1,35 @@
 #include "conversion/ConverterError.h"
 
-#include <array>
-#include <string_view>
-
-#include "basics/FormatString.h"
-#include "basics/MessageText.h"
-#include "basics/XeException.h"
+#include <vector>
 
 namespace conversion {
 
-using basics::FormatString;
-using basics::LoadMessageText;
-using basics::RaiseErrorText;
-
 namespace {
 
-// The source name that the converter's errors carry; users quote it to support.
-constexpr std::u16string_view kConverterSource = u"VermutaDlg";
+// The source name that the converter's failures carry; users quote it to support.
+constexpr char kConverterSource[] = "VermutaDlg";
+// The log has always shown a report in a buffer of 1000 characters, its end included.
+constexpr std::size_t kLoggedReportLength = 999;
 
 }  // namespace
 
-std::u16string LoggedErrorText(const basics::CException& error) {
-    std::array<char16_t, 1000> buffer{};
-    if (!error.GetErrorMessage(buffer.data(), buffer.size())) {
-        return {};
+std::u16string LoggedErrorText(const basics::Failure& failure) {
+    std::u16string report = failure.Report();
+    if (report.size() > kLoggedReportLength) {
+        report.resize(kLoggedReportLength);
     }
-    return buffer.data();
+    return report;
 }
 
 void RaiseErrorAt(int line, unsigned number, const std::u16string* argument1,
                   const std::u16string* argument2) {
-    const std::u16string location = FormatString(u"Error:%s(%d)", kConverterSource, line);
-    // The text is shown as it stands: the paths follow it on lines of their own.
-    const std::u16string text = LoadMessageText(number);
-    RaiseErrorText(static_cast<int>(number), &location, &text, argument1, argument2);
+    std::vector<std::u16string> paths;
+    for (const std::u16string* argument : {argument1, argument2}) {
+        if (argument != nullptr) {
+            paths.push_back(*argument);
+        }
+    }
+    throw basics::Failure(number, std::move(paths), {kConverterSource, line});
 }
 
 }  // namespace conversion

@@ -5,17 +5,16 @@
 
 #include <string>
 
-namespace basics {
-class CException;
-}
+#include "basics/Failure.h"
 
 namespace conversion {
 
-// The text of an error as a run logs it: at most 999 characters.
-std::u16string LoggedErrorText(const basics::CException& error);
+// The report of a failure as the converter logs it: at most 999 characters.
+std::u16string LoggedErrorText(const basics::Failure& failure);
 
-// Raises CXeMiscException(number): "Error:VermutaDlg(line)", the unformatted text of
-// `number` and up to two paths, joined by "\r\n  ".
+// Throws the failure of message `number` raised at `line` of the converter, with up to two
+// paths. Its report reads "Error:VermutaDlg(line)", the text of `number` as the library
+// has it, and the paths, joined by "\r\n  ".
 [[noreturn]] void RaiseErrorAt(int line, unsigned number, const std::u16string* argument1 = nullptr,
                                const std::u16string* argument2 = nullptr);
 

@@ -3,12 +3,12 @@
 #include <set>
 #include <variant>
 
+#include "basics/Failure.h"
 #include "basics/MessageNumbers.h"
-#include "basics/XeException.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConverterError.h"
 #include "conversion/ErrorLines.h"
 #include "conversion/RecordTable.h"
-#include "conversion/VermutaRun.h"
 #include "platform/files.h"
 #include "storage/TreeCheck.h"
 
@@ -56,7 +56,7 @@ std::set<std::u16string> FoldersOf(const NameList& paths, bool recordTablesOnly)
 
 }  // namespace
 
-ProjectConversion::ProjectConversion(VermutaRun& log, std::u16string project)
+ProjectConversion::ProjectConversion(basics::RunObserver& log, std::u16string project)
     : log_(log),
       project_(std::move(project)),
       ownerFolder_(OwnerFolderOf(project_)),
@@ -81,8 +81,8 @@ bool ProjectConversion::WasInterrupted() const {
 }
 
 void ProjectConversion::LogStart() {
-    log_.AppendLogMessage(msg::kRunBegins);
-    log_.AppendLogLine(project_);
+    basics::LogMessage(log_, msg::kRunBegins);
+    basics::LogText(log_, project_);
 }
 
 void ProjectConversion::CheckTreeIsWritable(storage::FolderTest test) {
@@ -131,7 +131,7 @@ void ProjectConversion::FinishInterruptedRun() {
         const std::u16string path = ConversionRecordPath(project_, record.stage);
         RaiseErrorAt(line::kInterruptedRun, msg::kCannotAccess, &path);
     }
-    log_.AppendLogMessage(committed ? msg::kInterruptedCompleted : msg::kInterruptedUndone);
+    basics::LogMessage(log_, committed ? msg::kInterruptedCompleted : msg::kInterruptedUndone);
 }
 
 void ProjectConversion::CollectFiles() {
@@ -370,8 +370,8 @@ bool ProjectConversion::RemoveRecord(ConversionStage stage) {
 }
 
 void ProjectConversion::LogFailure(const std::u16string& path) {
-    log_.AppendLogMessage(msg::kCannotAccess);
-    log_.AppendLogLine(path);
+    basics::LogMessage(log_, msg::kCannotAccess);
+    basics::LogText(log_, path);
 }
 
 }  // namespace conversion

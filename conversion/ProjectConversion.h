@@ -1,6 +1,6 @@
-// The state and the steps of one conversion; VermutaRun::ConvertProject runs them in
-// order and undoes them on failure. How a run that was killed, or cut by a power loss,
-// is finished or undone by the next one is told in VermutaRun.h.
+// The state and the steps of one conversion; ConvertProject runs them in order and
+// undoes them on failure. How a run that was killed, or cut by a power loss, is finished
+// or undone by the next one is told in Conversion.h.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "basics/Run.h"
 #include "conversion/ConversionRecord.h"
 #include "conversion/StoreFiles.h"
 #include "storage/File32.h"
@@ -19,15 +20,13 @@
 
 namespace conversion {
 
-class VermutaRun;
-
 class ProjectConversion {
   public:
-    ProjectConversion(VermutaRun& log, std::u16string project);
+    ProjectConversion(basics::RunObserver& log, std::u16string project);
 
     enum class Store { Version4, Version5 };
 
-    // Each step raises CXeMiscException when it fails.
+    // Each step throws basics::Failure when it fails.
     // Which store the project folder holds; a folder that holds neither fails.
     Store CheckProjectFolder();
     // Whether an earlier run left its record, so that it was interrupted.
@@ -120,7 +119,7 @@ class ProjectConversion {
     bool RemoveRecord(ConversionStage stage);
     void LogFailure(const std::u16string& path);
 
-    VermutaRun& log_;
+    basics::RunObserver& log_;
     const std::u16string project_;
     const std::u16string ownerFolder_;
     const std::u16string marker_;

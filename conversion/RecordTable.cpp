@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "basics/Failure.h"
 #include "basics/MessageNumbers.h"
-#include "basics/XeException.h"
 #include "conversion/ConverterError.h"
 #include "conversion/ErrorLines.h"
 #include "storage/ByteOrder.h"

@@ -11,8 +11,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "basics/Failure.h"
 #include "basics/MessageText.h"
-#include "basics/XeException.h"
 #include "chooser/ChooserTexts.h"
 #include "chooser/FdbProjectDialog.h"
 #include "chooser/QtText.h"
@@ -26,8 +26,9 @@ namespace dialogs {
 using chooser::FromQt;
 using chooser::ToQt;
 
-RunDialog::RunDialog(unsigned templateId, Program program, QWidget* parent)
-    : QDialog(parent), icon_(ProgramIcon(program)) {
+RunDialog::RunDialog(unsigned templateId, Program program, std::u16string_view logPrefix,
+                     QWidget* parent)
+    : QDialog(parent), icon_(ProgramIcon(program)), logPrefix_(ToQt(std::u16string(logPrefix))) {
     setWindowTitle(DialogText(templateId, kTitle));
     setWindowIcon(icon_);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -85,10 +86,8 @@ RunDialog::RunDialog(unsigned templateId, Program program, QWidget* parent)
 
     connect(browse_, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(start_, &QPushButton::clicked, this, [this] { OnStartButton(); });
-}
-
-RunDialog::~RunDialog() {
-    WaitForRun();
+    connect(&worker_, &RunWorker::LineLogged, this, &RunDialog::AddLogLine, Qt::QueuedConnection);
+    connect(&worker_, &RunWorker::Ended, this, &RunDialog::RunEnded, Qt::QueuedConnection);
 }
 
 void RunDialog::done(int result) {
@@ -112,13 +111,7 @@ void RunDialog::showEvent(QShowEvent* event) {
 }
 
 void RunDialog::AddLogLine(const QString& line) {
-    if (QThread::currentThread() == thread()) {
-        log_->AppendLine(line);
-        return;
-    }
-    // Queued in the order the run writes them, and before the run's end is told.
-    QMetaObject::invokeMethod(
-        this, [this, line] { log_->AppendLine(line); }, Qt::QueuedConnection);
+    log_->AppendLine(logPrefix_ + line);
 }
 
 void RunDialog::SetPathText(const QString& path) {
@@ -154,35 +147,22 @@ void RunDialog::ChooseProject(const char16_t* marker, const char16_t* secondMark
         if (dialog.DoModal() == 1) {
             path_->setText(ToQt(dialog.GetPathName()));
         }
-    } catch (const basics::XeMissingTextError& error) {
+    } catch (const basics::MissingTextError& error) {
         ShowErrorBox(ToQt(error.Text()));
     }
 }
 
-void RunDialog::RunInBackground(std::function<session::RunOutcome()> work) {
+void RunDialog::RunInBackground(RunWorker::Job job) {
     if (IsRunning()) {
         return;
     }
     SetWorking(true);
-    outcome_ = {};
-    worker_ = QThread::create([this, work = std::move(work)] { outcome_ = work(); });
-    connect(worker_, &QThread::finished, this, &RunDialog::RunEnded);
-    worker_->start();
+    worker_.Start(std::move(job));
 }
 
-void RunDialog::WaitForRun() {
-    if (worker_ != nullptr) {
-        worker_->wait();
-        delete worker_;
-        worker_ = nullptr;
-    }
-}
-
-void RunDialog::RunEnded() {
-    WaitForRun();
+void RunDialog::RunEnded(bool /*succeeded*/, const QString& errorText) {
     SetWorking(false);
-    QMessageBox* box =
-        outcome_.errorText.empty() ? nullptr : ShowErrorBox(ToQt(outcome_.errorText));
+    QMessageBox* box = errorText.isEmpty() ? nullptr : ShowErrorBox(errorText);
     if (closeWhenDone_) {
         closeWhenDone_ = false;
         if (box != nullptr) {

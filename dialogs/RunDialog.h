@@ -1,7 +1,8 @@
 // What the two main dialogs share: the path field, the browse and start buttons, the log
-// box, the about button, and runs on a worker thread. While a run works, the window
-// repaints and can be moved; the path field and the buttons are disabled and a busy bar
-// shows. Log lines written by the run appear in the log box in their order as they come.
+// box, the about button, and runs on the thread of their worker (RunWorker.h). While a run
+// works, the window repaints and can be moved; the path field and the buttons are disabled
+// and a busy bar shows. Log lines written by the run appear in the log box in their order
+// as they come.
 // Closing the window during a run does not abandon the run: the window says that it
 // finishes first, and closes when the run has ended. An error the run raised (rather than
 // logged) shows in an error box when it has ended; the dialog stays open.
@@ -11,17 +12,16 @@
 #include <QIcon>
 #include <QString>
 
-#include <functional>
+#include <string_view>
 
 #include "dialogs/ProgramIcon.h"
-#include "session/RunOutcome.h"
+#include "dialogs/RunWorker.h"
 
 class QLabel;
 class QLineEdit;
 class QMessageBox;
 class QProgressBar;
 class QPushButton;
-class QThread;
 
 namespace dialogs {
 
@@ -29,10 +29,10 @@ class LogBox;
 
 class RunDialog : public QDialog {
   public:
-    RunDialog(unsigned templateId, Program program, QWidget* parent);
-    ~RunDialog() override;
+    // `logPrefix` begins each line of the log box.
+    RunDialog(unsigned templateId, Program program, std::u16string_view logPrefix, QWidget* parent);
 
-    bool IsRunning() const { return worker_ != nullptr; }
+    bool IsRunning() const { return worker_.IsRunning(); }
     // Closing waits for a run to end.
     void done(int result) override;
 
@@ -43,18 +43,15 @@ class RunDialog : public QDialog {
     // The start button (Recover, Convert).
     virtual void OnStartButton() = 0;
 
-    // Both callable from the run's thread; lines keep their order.
-    void AddLogLine(const QString& line);
+    // Callable from the run's thread.
     void SetPathText(const QString& path);
     QString PathText() const;
 
     // The project chooser, starting in the current folder (or the folder that holds the
     // project it is in); the project chosen goes into the path field.
     void ChooseProject(const char16_t* marker, const char16_t* secondMarker);
-    // Does `work` on a worker thread while the controls are disabled.
-    void RunInBackground(std::function<session::RunOutcome()> work);
-    // For the destructors of the derived dialogs, whose runs use their own members.
-    void WaitForRun();
+    // Does `job` on the worker's thread while the controls are disabled.
+    void RunInBackground(RunWorker::Job job);
     // An error box over the dialog, closed by its OK button; the dialog stays usable.
     QMessageBox* ShowErrorBox(const QString& text);
 
@@ -62,7 +59,8 @@ class RunDialog : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
-    void RunEnded();
+    void AddLogLine(const QString& line);
+    void RunEnded(bool succeeded, const QString& errorText);
     void SetWorking(bool working);
     void ShowAbout();
 
@@ -73,10 +71,11 @@ class RunDialog : public QDialog {
     LogBox* log_ = nullptr;
     QProgressBar* busy_ = nullptr;
     QLabel* status_ = nullptr;
-    QThread* worker_ = nullptr;
-    session::RunOutcome outcome_;
+    QString logPrefix_;
     bool closeWhenDone_ = false;
     bool initialised_ = false;
+    // Last, so that it goes first: a run under way ends before the window's parts go.
+    RunWorker worker_;
 };
 
 }  // namespace dialogs

@@ -6,22 +6,15 @@
 
 #include "chooser/QtText.h"
 #include "dialogs/DialogTexts.h"
+#include "session/RecoverySession.h"
 
 namespace dialogs {
 
 CSalvaneDlg::CSalvaneDlg(int autoStart, std::u16string path, int desktop, QWidget* parent)
-    : RunDialog(autoStart != 0 ? kAutomaticTemplate : kMainTemplate, Program::Salvane, parent),
+    : RunDialog(autoStart != 0 ? kAutomaticTemplate : kMainTemplate, Program::Salvane, u"", parent),
       autoStart_(autoStart != 0 ? 1 : 0),
       path_(std::move(path)),
       desktop_(desktop) {}
-
-CSalvaneDlg::~CSalvaneDlg() {
-    WaitForRun();
-}
-
-void CSalvaneDlg::AppendLogLine(const std::u16string& text) {
-    AddLogLine(chooser::ToQt(text));
-}
 
 void CSalvaneDlg::OnInitDialog() {
     if (autoStart_ != 0) {
@@ -39,15 +32,18 @@ void CSalvaneDlg::OnStartButton() {
 
 void CSalvaneDlg::OnStart() {
     const std::u16string path = chooser::FromQt(PathText());
-    RunInBackground([this, path] { return Start(path); });
+    RunInBackground([path](basics::RunObserver& observer) {
+        return session::RecoverySession(observer).Start(path);
+    });
 }
 
 void CSalvaneDlg::OnAutoStart() {
-    RunInBackground([this] { return AutoStart(path_, desktop_ != 0); });
-}
-
-void CSalvaneDlg::ShowTarget(const std::u16string& target) {
-    SetPathText(chooser::ToQt(target));
+    RunInBackground([this, path = path_, desktop = desktop_ != 0](basics::RunObserver& observer) {
+        // The folder recovered (the desktop copy, in desktop mode) shows in the path field.
+        return session::RecoverySession(observer).AutoStart(
+            path, desktop,
+            [this](const std::u16string& target) { SetPathText(chooser::ToQt(target)); });
+    });
 }
 
 }  // namespace dialogs

@@ -1,22 +1,18 @@
 // The recovery tool's main dialog. Manual (no project given): the user fills the path
 // field and presses Recover. Automatic (a project given): the dialog recovers it by
 // itself once it shows; in desktop mode it first copies it to the desktop and recovers
-// the copy. The run is the same as the console's (RecoverySession).
+// the copy. The work is the console's too (RecoverySession), done by the window's worker.
 #pragma once
 
 #include <string>
 
 #include "dialogs/RunDialog.h"
-#include "session/RecoverySession.h"
 
 namespace dialogs {
 
-class CSalvaneDlg : public RunDialog, public session::RecoverySession {
+class CSalvaneDlg : public RunDialog {
   public:
     CSalvaneDlg(int autoStart, std::u16string path, int desktop, QWidget* parent = nullptr);
-    ~CSalvaneDlg() override;
-
-    void AppendLogLine(const std::u16string& text) override;
 
   protected:
     void OnInitDialog() override;
@@ -26,7 +22,6 @@ class CSalvaneDlg : public RunDialog, public session::RecoverySession {
     virtual void OnStart();
     // The automatic start, posted once when the dialog first shows.
     virtual void OnAutoStart();
-    void ShowTarget(const std::u16string& target) override;
 
   private:
     int autoStart_;

@@ -2,18 +2,12 @@
 
 #include "chooser/QtText.h"
 #include "dialogs/DialogTexts.h"
+#include "session/ConversionSession.h"
 
 namespace dialogs {
 
-CVermutaDlg::CVermutaDlg(QWidget* parent) : RunDialog(kMainTemplate, Program::Vermuta, parent) {}
-
-CVermutaDlg::~CVermutaDlg() {
-    WaitForRun();
-}
-
-void CVermutaDlg::AppendLogLine(const std::u16string& text) {
-    AddLogLine(QStringLiteral("> ") + chooser::ToQt(text));
-}
+CVermutaDlg::CVermutaDlg(QWidget* parent)
+    : RunDialog(kMainTemplate, Program::Vermuta, u"> ", parent) {}
 
 void CVermutaDlg::OnBrowse() {
     // A project of either store version may be chosen.
@@ -26,7 +20,9 @@ void CVermutaDlg::OnStartButton() {
 
 void CVermutaDlg::OnConvert() {
     const std::u16string path = chooser::FromQt(PathText());
-    RunInBackground([this, path] { return Convert(path); });
+    RunInBackground([path](basics::RunObserver& observer) {
+        return session::ConversionSession(observer).Convert(path);
+    });
 }
 
 }  // namespace dialogs

@@ -1,21 +1,15 @@
 // The converter's main dialog: the user fills the path field (typing or choosing) and
-// presses Convert. The run is the same as the console's (ConversionSession).
+// presses Convert. The work is the console's too (ConversionSession), done by the
+// window's worker; each log line carries the prefix "> ", as in the console.
 #pragma once
 
-#include <string>
-
 #include "dialogs/RunDialog.h"
-#include "session/ConversionSession.h"
 
 namespace dialogs {
 
-class CVermutaDlg : public RunDialog, public session::ConversionSession {
+class CVermutaDlg : public RunDialog {
   public:
     explicit CVermutaDlg(QWidget* parent = nullptr);
-    ~CVermutaDlg() override;
-
-    // Each line carries the prefix "> ", as in the console.
-    void AppendLogLine(const std::u16string& text) override;
 
   protected:
     void OnBrowse() override;

@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "conversion/Conversion.h"
 #include "conversion/ConversionCheck.h"
-#include "conversion/VermutaRun.h"
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
 #include "platform/native_text.h"
+#include "support/log_recorder.h"
 #include "tools/fixtures/StoreBuilder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using storage::CheckVerdict;
+using basics::CheckVerdict;
 
 const fuzz::ScratchArea& Area() {
     static const fuzz::ScratchArea area(
@@ -27,12 +28,6 @@ const fuzz::ScratchArea& Area() {
         [](const fs::path& outside) { WriteBytes(outside / "4.vhtb", "another project's"); });
     return area;
 }
-
-class LoggingRun : public conversion::VermutaRun {
-  public:
-    void AppendLogLine(const std::u16string& text) override { lines.push_back(text); }
-    std::vector<std::u16string> lines;
-};
 
 }  // namespace
 
@@ -45,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteNewFile(area.Project() / "4.vhix", input.index);
 
     const TreeSnapshot before = fuzz::PictureTree(area.Project());
-    LoggingRun check;
+    LogRecorder check;
     const CheckVerdict verdict = conversion::CheckConversion(check, area.P());
     const TreeSnapshot afterCheck = fuzz::PictureTree(area.Project());
     if (afterCheck != before) {
@@ -53,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     area.RequireOutsideUnchanged();
 
-    LoggingRun run;
-    const bool converted = run.ConvertProject(area.P()) == 1;
+    LogRecorder run;
+    const bool converted = conversion::ConvertProject(area.P(), run).Succeeded();
     area.RequireOutsideUnchanged();
     const std::string logs = "; the check: " + fuzz::JoinedLines(check.lines) +
                              "; the conversion: " + fuzz::JoinedLines(run.lines);

@@ -15,23 +15,25 @@
 #include <string_view>
 #include <vector>
 
+#include "basics/Failure.h"
 #include "basics/MessageNumbers.h"
-#include "basics/XeException.h"
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
 #include "journal_file.h"
 #include "platform/files.h"
 #include "recovery/JournalCheck.h"
+#include "recovery/JournalReplay.h"
+#include "recovery/Recovery.h"
 #include "recovery/ReplayProgress.h"
-#include "recovery/SalvaneRun.h"
 #include "storage/CRCFileTmpl.h"
 #include "storage/UtilFile.h"
+#include "support/log_recorder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using basics::CFileException;
+using basics::Failure;
 using fuzz::Bytes;
 using fuzz::Require;
 using storage::XeCRCFileTmpl32;
@@ -51,12 +53,6 @@ const fuzz::ScratchArea& Area() {
     return area;
 }
 
-class LoggingRun : public recovery::SalvaneRun {
-  public:
-    void AppendLogLine(const std::u16string& text) override { lines.push_back(text); }
-    std::vector<std::u16string> lines;
-};
-
 // The verdict of the frame check, worked out on the bytes in memory.
 int ExpectedVerdict(const Bytes& file) {
     if (file.size() < storage::kCRCTrailerSize) {
@@ -72,25 +68,26 @@ int ExpectedVerdict(const Bytes& file) {
                                                                  : storage::CRCFileDamaged;
 }
 
-// The replay of an open journal; the file error when it raises one.
-std::optional<CFileException> Replay(LoggingRun& run, XeCRCFileTmpl32& journal) {
+// The replay of an open journal; the failure when it throws one.
+std::optional<Failure> Replay(XeCRCFileTmpl32& journal) {
     try {
-        run.ReplayJournal(journal, Area().P());
-    } catch (const CFileException& error) {
+        recovery::ReplayJournal(journal, Area().P());
+    } catch (const Failure& error) {
         return error;
     }
     return std::nullopt;
 }
 
-// What every replay's end must look like, whatever its records.
-void RequireReplayEnding(const LoggingRun& run, const std::optional<CFileException>& error) {
+// What every failed replay must look like, whatever its records: the lines the run logs
+// for it, a message and a path, and the file that the error box names.
+std::vector<std::u16string> RequireReplayEnding(const std::optional<Failure>& error) {
+    LogRecorder log;
     if (error) {
-        Require(run.lines.size() == 2, "a failed replay logs its message and a path");
-        Require(error->GetCause() == CFileException::kEndOfFile,
-                "a failed replay raises the end-of-file error");
-    } else {
-        Require(run.lines.empty(), "a replay that succeeds logs nothing");
+        recovery::LogFailure(log, *error);
+        Require(log.lines.size() == 2, "a failed replay logs its message and a path");
+        Require(!error->FileName().empty(), "a failed replay names its file");
     }
+    return log.lines;
 }
 
 std::u16string Ascii(std::string_view text) {
@@ -110,16 +107,15 @@ Outcome RunJournal(const fs::path& path, const Bytes& file, const TreeSnapshot& 
     if (verdict != storage::CRCFileIntact) {
         return Outcome::NotReplayed;
     }
-    LoggingRun run;
-    const std::optional<CFileException> error = Replay(run, journal);
-    RequireReplayEnding(run, error);
+    const std::optional<Failure> error = Replay(journal);
+    const std::vector<std::u16string> lines = RequireReplayEnding(error);
     if (damage) {
         // Refused before anything of it is applied: the journal is named, nothing changed.
         const unsigned message = damage->fault == recovery::JournalFault::Unreadable
                                      ? basics::msg::kCannotAccess
                                      : basics::msg::kDamaged;
-        Require(error && error->GetFileName() == ToU16(path), "a refused journal is named");
-        Require(run.lines[0] == Ascii("T" + std::to_string(message)),
+        Require(error && error->FileName() == ToU16(path), "a refused journal is named");
+        Require(lines[0] == Ascii("T" + std::to_string(message)),
                 "a refused journal logs the message of its fault");
         journal.Close();  // held without sharing, it could not be read for the picture
         const TreeSnapshot found = fuzz::PictureTree(Area().Project());
@@ -155,8 +151,7 @@ void RunAgain(const fs::path& path) {
         storage::VerifyCRCFile(journal) != storage::CRCFileIntact) {
         return;
     }
-    LoggingRun run;
-    RequireReplayEnding(run, Replay(run, journal));
+    RequireReplayEnding(Replay(journal));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "basics/XeException.h"
+#include "basics/Failure.h"
 #include "shell/ResourceLibrary.h"
 #include "storage/Paths.h"
 
@@ -35,7 +35,7 @@ void Exercise(const std::u16string& path, storage::PathStyle style) {
     IsValidPath(path, style);
     try {
         GetFullPath(path, style, style == PathStyle::Windows ? u"C:\\Users\\ann" : u"/home/ann");
-    } catch (const CException&) {
+    } catch (const Failure&) {
         // A path that cannot be made absolute raises; that is its answer.
     }
 }

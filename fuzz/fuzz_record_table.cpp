@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "basics/XeException.h"
+#include "basics/Failure.h"
 #include "conversion/RecordTable.h"
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the last input's table can be removed");
 
     // Opened as the conversion opens them.
-    std::optional<basics::CXeMiscException> error;
+    std::optional<basics::Failure> error;
     {
         storage::XeFile32 source;
         storage::XeFile32 target;
@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the new table is made");
         try {
             conversion::PatchRecordTable(table, source, target, index, input.blockSize);
-        } catch (const basics::CXeMiscException& raised) {
+        } catch (const basics::Failure& raised) {
             error = raised;
         }
     }
@@ -149,10 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "the patched table is the backup with each record at version 5 and its CRC");
     } else {
         Require(error.has_value(), "a table that does not fit its index is refused");
-        Require(error->GetErrorNumber() == expected.number, "the refusal's message");
+        Require(static_cast<int>(error->Message()) == expected.number, "the refusal's message");
         const std::u16string where =
             Ascii("Error:VermutaDlg(" + std::to_string(expected.line) + ")");
-        Require(error->GetMessage().starts_with(where), "the refusal's line");
+        Require(error->Report().starts_with(where), "the refusal's line");
         Require(written.size() <= expected.table.size() &&
                     std::equal(written.begin(), written.end(), expected.table.begin()),
                 "nothing of a refused record is written");

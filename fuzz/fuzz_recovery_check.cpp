@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "basics/XeException.h"
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
 #include "journal_file.h"
 #include "platform/native_text.h"
+#include "recovery/Recovery.h"
 #include "recovery/RecoveryCheck.h"
-#include "recovery/SalvaneRun.h"
+#include "support/log_recorder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using basics::CheckVerdict;
 using fuzz::Bytes;
 using fuzz::Require;
-using storage::CheckVerdict;
 
 // A whole project: its marker, the owner folder with key files to repair and to delete,
 // an index whose next number they take, and links out of it.
@@ -46,19 +46,9 @@ const fuzz::ScratchArea& Area() {
     return area;
 }
 
-class LoggingRun : public recovery::SalvaneRun {
-  public:
-    void AppendLogLine(const std::u16string& text) override { lines.push_back(text); }
-    std::vector<std::u16string> lines;
-};
-
-// Whether the recovery succeeded; a replay failure leaves it as the file error.
-bool Recover(LoggingRun& run) {
-    try {
-        return run.RecoverProject(Area().P()) == 1;
-    } catch (const basics::CFileException&) {
-        return false;
-    }
+// Whether the recovery succeeded.
+bool Recover(LogRecorder& run) {
+    return recovery::RecoverProject(Area().P(), run).Succeeded();
 }
 
 }  // namespace
@@ -75,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const TreeSnapshot before = fuzz::PictureTree(area.Project());
-    LoggingRun check;
+    LogRecorder check;
     const CheckVerdict verdict = recovery::CheckRecovery(check, area.P());
     const TreeSnapshot afterCheck = fuzz::PictureTree(area.Project());
     if (afterCheck != before) {
@@ -83,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     area.RequireOutsideUnchanged();
 
-    LoggingRun run;
+    LogRecorder run;
     const bool recovered = Recover(run);
     area.RequireOutsideUnchanged();
     if (recovered != (verdict != CheckVerdict::WouldFail)) {

@@ -11,9 +11,10 @@
 
 #include "platform/environment.h"
 
-#include "programs/SalvaneConsole.h"
+#include "programs/ConsoleRun.h"
 #include "programs/Usage.h"
 #include "programs/WindowEntry.h"
+#include "session/RecoverySession.h"
 #include "shell/CommandLineInfo.h"
 #include "shell/ConsoleMode.h"
 #include "shell/Startup.h"
@@ -37,9 +38,10 @@ int RunConsole(const std::vector<std::u16string>& commandLineArguments) {
     if (!shell::StartConsoleRun(shell::kSalvaneLibraryName)) {
         return shell::kExitUsage;
     }
-    programs::SalvaneConsole console;
-    return arguments.check ? console.CheckProject(arguments.path)
-                           : console.Run(arguments.path, arguments.desktop);
+    programs::ConsoleRun console(u"");
+    session::RecoverySession session(console);
+    return arguments.check ? console.Finish(session.Check(arguments.path))
+                           : console.Finish(session.AutoStart(arguments.path, arguments.desktop));
 }
 
 }  // namespace

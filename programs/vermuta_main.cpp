@@ -10,9 +10,10 @@
 
 #include "platform/environment.h"
 
+#include "programs/ConsoleRun.h"
 #include "programs/Usage.h"
-#include "programs/VermutaConsole.h"
 #include "programs/WindowEntry.h"
+#include "session/ConversionSession.h"
 #include "shell/CommandLineInfo.h"
 #include "shell/ConsoleMode.h"
 #include "shell/Startup.h"
@@ -33,8 +34,11 @@ int RunConsole(const std::vector<std::u16string>& commandLineArguments) {
     if (!shell::StartConsoleRun(shell::kVermutaLibraryName)) {
         return shell::kExitUsage;
     }
-    programs::VermutaConsole console;
-    return arguments.check ? console.CheckProject(arguments.path) : console.Run(arguments.path);
+    // Each line carries the prefix "> " that the window's log shows.
+    programs::ConsoleRun console(u"> ");
+    session::ConversionSession session(console);
+    return arguments.check ? console.Finish(session.Check(arguments.path))
+                           : console.Finish(session.Convert(arguments.path));
 }
 
 }  // namespace

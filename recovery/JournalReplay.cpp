@@ -5,15 +5,15 @@
 #include <string>
 #include <variant>
 
+#include "basics/Failure.h"
 #include "basics/MessageNumbers.h"
-#include "basics/XeException.h"
 #include "platform/files.h"
 #include "recovery/JournalCheck.h"
 #include "recovery/JournalReader.h"
+#include "recovery/JournalReplay.h"
 #include "recovery/ProjectEntry.h"
 #include "recovery/ReplayProgress.h"
 #include "recovery/ReplaySteps.h"
-#include "recovery/SalvaneRun.h"
 #include "storage/ProjectLayout.h"
 #include "storage/UtilFile.h"
 
@@ -21,7 +21,6 @@ namespace recovery {
 
 namespace msg = basics::msg;
 
-using basics::CFileException;
 using storage::CopyFileData;
 using storage::DeleteFolderTree;
 using storage::GetPathFileName;
@@ -76,35 +75,93 @@ bool PutBackBytes(XeFile32& file, XeFileBase& journal, std::uint64_t footer) {
            file.GetPosition() == static_cast<std::uint64_t>(distance) + saved;
 }
 
-// Undoes one record through the run's operation for its type; returns the folder whose
+// Type 1: folder x was replaced; x.old holds its earlier state.
+void RestoreOldFolder(const std::u16string& x) {
+    const std::u16string backup = x + kBackupSuffix;
+    if (GetPathKind(backup) != PathFolder) {
+        FailReplay(msg::kNotProject, backup, x);
+    }
+    const bool cleared = GetPathKind(x) != PathFolder || DeleteFolderTree(x);
+    if (!cleared || !platform::MoveFile(backup, x)) {
+        FailReplay(msg::kCannotAccess, x, x);
+    }
+}
+
+// Type 2: folder x was created. An entry whose kind cannot be told may be the folder:
+// leaving it would report a removal that did not happen.
+void RemoveFolder(const std::u16string& x) {
+    const PathKind kind = GetPathKind(x);
+    if (kind == PathUnknown || (kind == PathFolder && !DeleteFolderTree(x))) {
+        FailReplay(msg::kCannotAccess, x, x);
+    }
+}
+
+// Type 3: file x was replaced; x.old holds its earlier state.
+void RestoreOldFile(const std::u16string& x) {
+    const std::u16string backup = x + kBackupSuffix;
+    if (GetPathKind(backup) != PathFile) {
+        FailReplay(msg::kNotProject, backup, x);
+    }
+    const bool cleared = GetPathKind(x) != PathFile || platform::DeleteFile(x);
+    if (!cleared || !platform::MoveFile(backup, x)) {
+        FailReplay(msg::kCannotAccess, x, x);
+    }
+}
+
+// Type 4: file x was created. As for a folder, an entry whose kind cannot be told is not
+// taken for absent.
+void RemoveFile(const std::u16string& x) {
+    const PathKind kind = GetPathKind(x);
+    if (kind == PathUnknown || (kind == PathFile && !platform::DeleteFile(x))) {
+        FailReplay(msg::kCannotAccess, x, x);
+    }
+}
+
+// Type 5: bytes of file x were changed; the journal stands at the record's data.
+void RestoreFileBytes(XeCRCFileTmpl32& journal, std::uint64_t footer, const std::u16string& x) {
+    if (GetPathKind(x) != PathFile) {
+        FailReplay(msg::kNotProject, x, x);
+    }
+    // A link is of kind 1 but is never opened: the open does not follow it.
+    XeFile32 file;
+    if (!file.Open(x, platform::kUpdateExclusive)) {
+        FailReplay(msg::kCannotAccess, x, x);
+    }
+    // The bytes must be on the disk before the replay's mark moves past their record.
+    if (!PutBackBytes(file, journal, footer) || !file.Flush()) {
+        FailReplay(msg::kCannotAccess, x, x);  // the file closes on the way out
+    }
+    file.Close();
+}
+
+// Undoes one record through the operation for its type; returns the folder whose
 // entries it changed (a type-5 record flushes its file itself).
-std::optional<std::u16string> UndoRecord(SalvaneRun& run, XeCRCFileTmpl32& journal,
-                                         const JournalRecord& record, const std::u16string& project,
-                                         bool mayBeUndone) {
+std::optional<std::u16string> UndoRecord(XeCRCFileTmpl32& journal, const JournalRecord& record,
+                                         const std::u16string& project, bool mayBeUndone) {
     const std::u16string x = JoinStoredName(project, record.name);
     const auto type = static_cast<RecordType>(record.type);
     const PathKind way = GetWayKind(project, record.name);
     if (way != PathFolder) {
-        UndoOutOfReach(run, type, x, way);
+        UndoOutOfReach(type, x, way);
         return std::nullopt;
     }
     if (!(mayBeUndone && WasUndone(type, x, GetPathKind))) {
         switch (type) {
             case RecordType::FolderReplaced:
-                run.RestoreOldFolder(journal, x);
+                RestoreOldFolder(x);
                 break;
             case RecordType::FolderCreated:
-                run.RemoveFolder(journal, x);
+                RemoveFolder(x);
                 break;
             case RecordType::FileReplaced:
-                run.RestoreOldFile(journal, x);
+                RestoreOldFile(x);
                 break;
             case RecordType::FileCreated:
-                run.RemoveFile(journal, x);
+                RemoveFile(x);
                 break;
             case RecordType::BytesChanged:
                 // The reader left the journal at the record's data.
-                run.RestoreFileBytes(journal, record.footer, x);
+                RestoreFileBytes(journal, record.footer, x);
                 break;
         }
     }
@@ -130,44 +187,41 @@ std::variant<bool, JournalFault> EndsARecord(JournalReader& reader, std::uint64_
 }
 
 // Where the replay of this journal starts, with a new mark when it starts at the end.
-ReplayStart StartReplay(SalvaneRun& run, XeCRCFileTmpl32& journal, JournalReader& reader,
+ReplayStart StartReplay(XeCRCFileTmpl32& journal, JournalReader& reader,
                         const std::u16string& project, std::uint64_t payloadEnd,
                         ReplayProgress& progress) {
-    ReplayStart start = FindReplayStart(run, journal, reader, project, payloadEnd);
+    ReplayStart start = FindReplayStart(journal, reader, project, payloadEnd);
     if (!progress.Begin(project, start.identity, start.end, start.mark)) {
         const std::u16string path = ReplayMarkPath(project);
-        FailReplay(run, msg::kCannotAccess, path, path);
+        FailReplay(msg::kCannotAccess, path, path);
     }
     return start;
 }
 
 }  // namespace
 
-void FailReplay(SalvaneRun& run, unsigned message, const std::u16string& logged,
-                const std::u16string& fileName) {
-    run.AppendLogMessage(message);
-    run.AppendLogLine(logged);
-    throw CFileException(CFileException::kEndOfFile, -1, fileName);
+void FailReplay(unsigned message, const std::u16string& logged, const std::u16string& fileName) {
+    throw basics::Failure(message, {logged}).NamingFile(fileName);
 }
 
-void FailJournal(SalvaneRun& run, unsigned message, XeFileBase& journal) {
+void FailJournal(unsigned message, XeFileBase& journal) {
     const std::u16string path = journal.GetPath();
-    FailReplay(run, message, path, path);
+    FailReplay(message, path, path);
 }
 
 unsigned MessageFor(JournalFault fault) {
     return fault == JournalFault::Unreadable ? msg::kCannotAccess : msg::kDamaged;
 }
 
-void UndoOutOfReach(SalvaneRun& run, RecordType type, const std::u16string& x, PathKind way) {
+void UndoOutOfReach(RecordType type, const std::u16string& x, PathKind way) {
     if (type == RecordType::FolderReplaced || type == RecordType::FileReplaced) {
-        FailReplay(run, msg::kNotProject, x + kBackupSuffix, x);
+        FailReplay(msg::kNotProject, x + kBackupSuffix, x);
     }
     if (type == RecordType::BytesChanged) {
-        FailReplay(run, msg::kNotProject, x, x);
+        FailReplay(msg::kNotProject, x, x);
     }
     if (way == PathUnknown) {
-        FailReplay(run, msg::kCannotAccess, x, x);
+        FailReplay(msg::kCannotAccess, x, x);
     }
 }
 
@@ -183,11 +237,11 @@ bool WasUndone(RecordType type, const std::u16string& x,
 // A mark of this journal whose end is not where one of its records ends is damaged: going
 // on from there would read records that the journal's check never saw, and undo what
 // their names say, inside the project or not.
-ReplayStart FindReplayStart(SalvaneRun& run, XeFileBase& journal, JournalReader& reader,
+ReplayStart FindReplayStart(XeFileBase& journal, JournalReader& reader,
                             const std::u16string& project, std::uint64_t payloadEnd) {
     const std::optional<std::uint16_t> storedCRC = reader.StoredCRC(payloadEnd);
     if (!storedCRC) {
-        FailJournal(run, msg::kCannotAccess, journal);
+        FailJournal(msg::kCannotAccess, journal);
     }
     ReplayStart start;
     start.identity = JournalIdentity{GetPathFileName(journal.GetPath()),
@@ -195,7 +249,7 @@ ReplayStart FindReplayStart(SalvaneRun& run, XeFileBase& journal, JournalReader&
     const auto found = ReadReplayMark(project);
     if (const ReplayMarkProblem* problem = std::get_if<ReplayMarkProblem>(&found)) {
         const std::u16string mark = ReplayMarkPath(project);
-        FailReplay(run, problem->message, mark, mark);
+        FailReplay(problem->message, mark, mark);
     }
     const ReplayMark* mark = std::get_if<ReplayMark>(&found);
     const bool resumed =
@@ -204,11 +258,11 @@ ReplayStart FindReplayStart(SalvaneRun& run, XeFileBase& journal, JournalReader&
     if (resumed) {
         const auto ends = EndsARecord(reader, payloadEnd, mark->end);
         if (const JournalFault* fault = std::get_if<JournalFault>(&ends)) {
-            FailJournal(run, MessageFor(*fault), journal);
+            FailJournal(MessageFor(*fault), journal);
         }
         if (!std::get<bool>(ends)) {
             const std::u16string path = ReplayMarkPath(project);
-            FailReplay(run, msg::kDamaged, path, path);
+            FailReplay(msg::kDamaged, path, path);
         }
         start.mark = *mark;
         start.mayBeUndone = mark->lastMayBeUndone;
@@ -216,21 +270,21 @@ ReplayStart FindReplayStart(SalvaneRun& run, XeFileBase& journal, JournalReader&
     return start;
 }
 
-void SalvaneRun::ReplayJournal(XeCRCFileTmpl32& journal, const std::u16string& project) {
+void ReplayJournal(XeCRCFileTmpl32& journal, const std::u16string& project) {
     if (const std::optional<JournalDamage> damage = CheckJournal(journal)) {
-        FailJournal(*this, MessageFor(damage->fault), journal);
+        FailJournal(MessageFor(damage->fault), journal);
     }
     JournalReader reader(journal);
     const auto payloadEnd = reader.PayloadEnd();
     if (const JournalFault* fault = std::get_if<JournalFault>(&payloadEnd)) {
-        FailJournal(*this, MessageFor(*fault), journal);
+        FailJournal(MessageFor(*fault), journal);
     }
     const std::uint64_t start = std::get<std::uint64_t>(payloadEnd);
     if (start == 0) {
         return;  // no records: nothing to undo, nothing to mark
     }
     ReplayProgress progress;
-    const ReplayStart replayStart = StartReplay(*this, journal, reader, project, start, progress);
+    const ReplayStart replayStart = StartReplay(journal, reader, project, start, progress);
     const bool resumed = replayStart.mark.has_value();
     bool mayBeUndone = replayStart.mayBeUndone;
     std::uint64_t end = replayStart.end;
@@ -242,24 +296,24 @@ void SalvaneRun::ReplayJournal(XeCRCFileTmpl32& journal, const std::u16string& p
         while (end != 0) {
             const auto read = reader.RecordEndingAt(end);
             if (const JournalFault* fault = std::get_if<JournalFault>(&read)) {
-                FailJournal(*this, MessageFor(*fault), journal);
+                FailJournal(MessageFor(*fault), journal);
             }
             const JournalRecord& record = std::get<JournalRecord>(read);
             if (!IsKnownRecordType(record.type)) {
-                FailReplay(*this, msg::kDamaged, project, project);
+                FailReplay(msg::kDamaged, project, project);
             }
             undone = false;
             const std::optional<std::u16string> changed =
-                UndoRecord(*this, journal, record, project, mayBeUndone);
+                UndoRecord(journal, record, project, mayBeUndone);
             undone = true;
             mayBeUndone = false;
             // What the record changed must be on the disk before the mark moves past it.
             if (changed && !platform::SyncFolder(*changed)) {
-                FailReplay(*this, msg::kCannotAccess, *changed, *changed);
+                FailReplay(msg::kCannotAccess, *changed, *changed);
             }
             if (!progress.Advance(record.start)) {
                 const std::u16string mark = ReplayMarkPath(project);
-                FailReplay(*this, msg::kCannotAccess, mark, mark);
+                FailReplay(msg::kCannotAccess, mark, mark);
             }
             undone = false;
             end = record.start;
@@ -268,62 +322,6 @@ void SalvaneRun::ReplayJournal(XeCRCFileTmpl32& journal, const std::u16string& p
         progress.Stop(!resumed && end == start && !undone, undone);
         throw;
     }
-}
-
-void SalvaneRun::RestoreOldFolder(XeCRCFileTmpl32& /*journal*/, const std::u16string& x) {
-    const std::u16string backup = x + kBackupSuffix;
-    if (GetPathKind(backup) != PathFolder) {
-        FailReplay(*this, msg::kNotProject, backup, x);
-    }
-    const bool cleared = GetPathKind(x) != PathFolder || DeleteFolderTree(x);
-    if (!cleared || !platform::MoveFile(backup, x)) {
-        FailReplay(*this, msg::kCannotAccess, x, x);
-    }
-}
-
-// An entry whose kind cannot be told may be the folder: leaving it would report a
-// removal that did not happen.
-void SalvaneRun::RemoveFolder(XeCRCFileTmpl32& /*journal*/, const std::u16string& x) {
-    const PathKind kind = GetPathKind(x);
-    if (kind == PathUnknown || (kind == PathFolder && !DeleteFolderTree(x))) {
-        FailReplay(*this, msg::kCannotAccess, x, x);
-    }
-}
-
-void SalvaneRun::RestoreOldFile(XeCRCFileTmpl32& /*journal*/, const std::u16string& x) {
-    const std::u16string backup = x + kBackupSuffix;
-    if (GetPathKind(backup) != PathFile) {
-        FailReplay(*this, msg::kNotProject, backup, x);
-    }
-    const bool cleared = GetPathKind(x) != PathFile || platform::DeleteFile(x);
-    if (!cleared || !platform::MoveFile(backup, x)) {
-        FailReplay(*this, msg::kCannotAccess, x, x);
-    }
-}
-
-// As for a folder, an entry whose kind cannot be told is not taken for absent.
-void SalvaneRun::RemoveFile(XeCRCFileTmpl32& /*journal*/, const std::u16string& x) {
-    const PathKind kind = GetPathKind(x);
-    if (kind == PathUnknown || (kind == PathFile && !platform::DeleteFile(x))) {
-        FailReplay(*this, msg::kCannotAccess, x, x);
-    }
-}
-
-void SalvaneRun::RestoreFileBytes(XeCRCFileTmpl32& journal, std::uint64_t footer,
-                                  const std::u16string& x) {
-    if (GetPathKind(x) != PathFile) {
-        FailReplay(*this, msg::kNotProject, x, x);
-    }
-    // A link is of kind 1 but is never opened: the open does not follow it.
-    XeFile32 file;
-    if (!file.Open(x, platform::kUpdateExclusive)) {
-        FailReplay(*this, msg::kCannotAccess, x, x);
-    }
-    // The bytes must be on the disk before the replay's mark moves past their record.
-    if (!PutBackBytes(file, journal, footer) || !file.Flush()) {
-        FailReplay(*this, msg::kCannotAccess, x, x);  // the file closes on the way out
-    }
-    file.Close();
 }
 
 }  // namespace recovery

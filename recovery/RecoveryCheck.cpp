@@ -2,11 +2,13 @@
 // failure it reports is the one a recovery would meet first.
 #include "recovery/RecoveryCheck.h"
 
+#include "recovery/Recovery.h"
+
 #include <optional>
 
+#include "basics/Failure.h"
 #include "basics/MessageNumbers.h"
 #include "basics/MessageText.h"
-#include "basics/XeException.h"
 #include "platform/files.h"
 #include "recovery/JournalFiles.h"
 #include "recovery/KeyFileRepair.h"
@@ -19,9 +21,8 @@ namespace recovery {
 
 namespace msg = basics::msg;
 
-using basics::CFileException;
+using basics::CheckVerdict;
 using basics::FormatMessageText;
-using storage::CheckVerdict;
 using storage::CRCFileDamaged;
 using storage::CRCFileIntact;
 using storage::CRCFileNotFramed;
@@ -49,8 +50,8 @@ struct Stop {
 
 // Checks every journal as the recovery would replay and delete it, changing the view as
 // it would; tells whether any would be; raises the replay's file error.
-std::optional<Stop> CheckJournals(SalvaneRun& log, const std::u16string& project, ProjectView& view,
-                                  bool& work) {
+std::optional<Stop> CheckJournals(basics::RunObserver& log, const std::u16string& project,
+                                  ProjectView& view, bool& work) {
     const std::optional<NameList> journals = ListJournalFiles(project);
     if (!journals) {
         return Stop{msg::kCannotAccess, JoinPath(project, kJournalFolder)};
@@ -64,15 +65,16 @@ std::optional<Stop> CheckJournals(SalvaneRun& log, const std::u16string& project
         }
         switch (storage::VerifyCRCFile(journal)) {
             case CRCFileIntact: {
-                const ReplayPlan plan = CheckReplay(log, journal, project, view);
+                const ReplayPlan plan = CheckReplay(journal, project, view);
                 if (plan.resumed) {
-                    log.AppendLogLine(FormatMessageText(msg::kCheckResumedJournal, journalPath));
+                    basics::LogText(log, FormatMessageText(msg::kCheckResumedJournal, journalPath));
                 }
-                log.AppendLogLine(FormatMessageText(msg::kCheckJournal, journalPath, plan.records));
+                basics::LogText(log,
+                                FormatMessageText(msg::kCheckJournal, journalPath, plan.records));
                 break;
             }
             case CRCFileNotFramed:
-                log.AppendLogLine(FormatMessageText(msg::kCheckUnframedJournal, journalPath));
+                basics::LogText(log, FormatMessageText(msg::kCheckUnframedJournal, journalPath));
                 break;
             case CRCFileDamaged:
                 return Stop{msg::kDamaged, journalPath};
@@ -84,7 +86,7 @@ std::optional<Stop> CheckJournals(SalvaneRun& log, const std::u16string& project
     }
     const std::u16string mark = ReplayMarkPath(project);
     if (journals->empty() && GetPathKind(mark) != PathMissing) {
-        log.AppendLogLine(FormatMessageText(msg::kCheckStaleMark, mark));
+        basics::LogText(log, FormatMessageText(msg::kCheckStaleMark, mark));
         work = true;
     }
     return std::nullopt;
@@ -92,15 +94,15 @@ std::optional<Stop> CheckJournals(SalvaneRun& log, const std::u16string& project
 
 // Lists the entries the purge would remove, as the view shows the tree after the replay,
 // and removes them from the view.
-std::optional<Stop> CheckBackups(SalvaneRun& log, const std::u16string& folder, ProjectView& view,
-                                 bool& work) {
+std::optional<Stop> CheckBackups(basics::RunObserver& log, const std::u16string& folder,
+                                 ProjectView& view, bool& work) {
     NameList folders;
     NameList files;
     if (view.List(folder, folders, files) != Listing::Whole) {
         return Stop{msg::kCannotAccess, folder};
     }
     auto purge = [&](const std::u16string& path) {
-        log.AppendLogLine(FormatMessageText(msg::kCheckBackup, path));
+        basics::LogText(log, FormatMessageText(msg::kCheckBackup, path));
         view.Remove(path);
         work = true;
     };
@@ -120,7 +122,7 @@ std::optional<Stop> CheckBackups(SalvaneRun& log, const std::u16string& folder, 
     return std::nullopt;
 }
 
-std::optional<Stop> CheckKeys(SalvaneRun& log, const std::u16string& project,
+std::optional<Stop> CheckKeys(basics::RunObserver& log, const std::u16string& project,
                               const ProjectView& view, bool& work) {
     KeyFilePlan plan;
     if (const std::optional<RepairFailure> failure = CheckKeyFiles(project, view, plan)) {
@@ -130,31 +132,31 @@ std::optional<Stop> CheckKeys(SalvaneRun& log, const std::u16string& project,
                                          std::pair{&plan.created, msg::kCheckKeyCreated},
                                          std::pair{&plan.rewritten, msg::kCheckKeyRewritten}}) {
         for (const std::u16string& path : *paths) {
-            log.AppendLogLine(FormatMessageText(message, path));
+            basics::LogText(log, FormatMessageText(message, path));
             work = true;
         }
     }
     return std::nullopt;
 }
 
-CheckVerdict WouldFail(SalvaneRun& log, const std::optional<Stop>& stop) {
+CheckVerdict WouldFail(basics::RunObserver& log, const std::optional<Stop>& stop) {
     if (stop) {
-        log.AppendLogMessage(stop->message);
-        log.AppendLogLine(stop->path);
+        basics::LogMessage(log, stop->message);
+        basics::LogText(log, stop->path);
     }
-    log.AppendLogMessage(msg::kCheckWouldFail);
+    basics::LogMessage(log, msg::kCheckWouldFail);
     return CheckVerdict::WouldFail;
 }
 
 }  // namespace
 
-CheckVerdict CheckRecovery(SalvaneRun& log, const std::u16string& path) {
+CheckVerdict CheckRecovery(basics::RunObserver& log, const std::u16string& path) {
     if (GetPathKind(path) != PathFolder ||
         GetPathKind(JoinPath(path, kVersion5Marker)) != PathFile) {
         return WouldFail(log, Stop{msg::kNotProject, path});
     }
-    log.AppendLogMessage(msg::kCheckBegins);
-    log.AppendLogLine(path);
+    basics::LogMessage(log, msg::kCheckBegins);
+    basics::LogText(log, path);
     if (const auto failure = CheckTreeWritable(path, storage::FolderTest::AccessOnly)) {
         return WouldFail(log, Stop{msg::kCannotAccess, failure->path});
     }
@@ -167,8 +169,9 @@ CheckVerdict CheckRecovery(SalvaneRun& log, const std::u16string& path) {
     std::optional<Stop> stop;
     try {
         stop = CheckJournals(log, path, view, work);
-    } catch (const CFileException&) {
-        return WouldFail(log, std::nullopt);  // the replay's check logged why
+    } catch (const basics::Failure& failure) {
+        LogFailure(log, failure);
+        return WouldFail(log, std::nullopt);
     }
     if (!stop) {
         stop = CheckBackups(log, path, view, work);
@@ -181,10 +184,10 @@ CheckVerdict CheckRecovery(SalvaneRun& log, const std::u16string& path) {
         return WouldFail(log, stop);
     }
     if (!work) {
-        log.AppendLogMessage(msg::kCheckNothingToRecover);
+        basics::LogMessage(log, msg::kCheckNothingToRecover);
         return CheckVerdict::NothingToDo;
     }
-    log.AppendLogMessage(msg::kCheckFoundNothing);
+    basics::LogMessage(log, msg::kCheckFoundNothing);
     return CheckVerdict::WorkToDo;
 }
 

@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <string>
 
+#include "basics/Run.h"
 #include "recovery/ProjectView.h"
-#include "recovery/SalvaneRun.h"
-#include "storage/CheckVerdict.h"
+#include "storage/CRCFileTmpl.h"
 
 namespace recovery {
 
-storage::CheckVerdict CheckRecovery(SalvaneRun& log, const std::u16string& path);
+basics::CheckVerdict CheckRecovery(basics::RunObserver& log, const std::u16string& path);
 
 // Walks an intact journal's records as its replay would, changing `view` as their undo
 // would change the project; logs and raises what the replay would. Returns how many
@@ -25,7 +25,7 @@ struct ReplayPlan {
     std::uint64_t records = 0;
     bool resumed = false;
 };
-ReplayPlan CheckReplay(SalvaneRun& log, storage::XeCRCFileTmpl32& journal,
-                       const std::u16string& project, ProjectView& view);
+ReplayPlan CheckReplay(storage::XeCRCFileTmpl32& journal, const std::u16string& project,
+                       ProjectView& view);
 
 }  // namespace recovery

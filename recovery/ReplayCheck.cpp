@@ -31,12 +31,8 @@ namespace {
 // fails there, as does a write into them.
 class ViewReplay {
   public:
-    ViewReplay(SalvaneRun& log, XeCRCFileTmpl32& journal, const std::u16string& project,
-               ProjectView& view)
-        : log_(log),
-          journal_(journal),
-          view_(view),
-          held_{journal.GetPath(), ReplayMarkPath(project)} {}
+    ViewReplay(XeCRCFileTmpl32& journal, const std::u16string& project, ProjectView& view)
+        : journal_(journal), view_(view), held_{journal.GetPath(), ReplayMarkPath(project)} {}
 
     // What the record's undo needs of the entries, and what it changes in the view.
     void Undo(RecordType type, const std::u16string& x, std::uint64_t footer) {
@@ -69,7 +65,7 @@ class ViewReplay {
     void Restore(PathKind needed, const std::u16string& x) {
         const std::u16string backup = x + kBackupSuffix;
         if (view_.Kind(backup) != needed) {
-            FailReplay(log_, msg::kNotProject, backup, x);
+            FailReplay(msg::kNotProject, backup, x);
         }
         const PathKind present = Kind(x);
         if (present != storage::PathMissing && present != needed) {
@@ -86,7 +82,7 @@ class ViewReplay {
     // bytes, when there are any, back at an offset that must lie within the file's reach.
     void PutBackBytes(const std::u16string& x, std::uint64_t footer) {
         if (Kind(x) != PathFile) {
-            FailReplay(log_, msg::kNotProject, x, x);
+            FailReplay(msg::kNotProject, x, x);
         }
         RequireNotHeld(x, x);
         const std::u16string onDisk = view_.Resolve(x).value_or(x);
@@ -117,9 +113,8 @@ class ViewReplay {
         }
     }
 
-    [[noreturn]] void Fail(const std::u16string& x) { FailReplay(log_, msg::kCannotAccess, x, x); }
+    [[noreturn]] void Fail(const std::u16string& x) { FailReplay(msg::kCannotAccess, x, x); }
 
-    SalvaneRun& log_;
     XeCRCFileTmpl32& journal_;
     ProjectView& view_;
     const std::u16string held_[2];
@@ -127,40 +122,39 @@ class ViewReplay {
 
 }  // namespace
 
-ReplayPlan CheckReplay(SalvaneRun& log, XeCRCFileTmpl32& journal, const std::u16string& project,
-                       ProjectView& view) {
+ReplayPlan CheckReplay(XeCRCFileTmpl32& journal, const std::u16string& project, ProjectView& view) {
     if (const std::optional<JournalDamage> damage = CheckJournal(journal)) {
-        FailJournal(log, MessageFor(damage->fault), journal);
+        FailJournal(MessageFor(damage->fault), journal);
     }
     JournalReader reader(journal);
     const auto payloadEnd = reader.PayloadEnd();
     if (const JournalFault* fault = std::get_if<JournalFault>(&payloadEnd)) {
-        FailJournal(log, MessageFor(*fault), journal);
+        FailJournal(MessageFor(*fault), journal);
     }
     ReplayPlan plan;
     if (std::get<std::uint64_t>(payloadEnd) == 0) {
         return plan;
     }
     const ReplayStart start =
-        FindReplayStart(log, journal, reader, project, std::get<std::uint64_t>(payloadEnd));
+        FindReplayStart(journal, reader, project, std::get<std::uint64_t>(payloadEnd));
     plan.resumed = start.mark.has_value();
     bool mayBeUndone = start.mayBeUndone;
     const auto kindInView = [&view](const std::u16string& path) { return view.Kind(path); };
-    ViewReplay replay(log, journal, project, view);
+    ViewReplay replay(journal, project, view);
     for (std::uint64_t end = start.end; end != 0;) {
         const auto read = reader.RecordEndingAt(end);
         if (const JournalFault* fault = std::get_if<JournalFault>(&read)) {
-            FailJournal(log, MessageFor(*fault), journal);
+            FailJournal(MessageFor(*fault), journal);
         }
         const JournalRecord& record = std::get<JournalRecord>(read);
         if (!IsKnownRecordType(record.type)) {
-            FailReplay(log, msg::kDamaged, project, project);
+            FailReplay(msg::kDamaged, project, project);
         }
         const std::u16string x = JoinStoredName(project, record.name);
         const auto type = static_cast<RecordType>(record.type);
         const PathKind way = GetWayKind(project, record.name, kindInView);
         if (way != PathFolder) {
-            UndoOutOfReach(log, type, x, way);
+            UndoOutOfReach(type, x, way);
         } else if (!(mayBeUndone && WasUndone(type, x, kindInView))) {
             replay.Undo(type, x, record.footer);
         }

@@ -1,5 +1,5 @@
 // The steps of a journal's replay that its check (RecoveryCheck.h) takes too, so that
-// both fail alike: with the same message, the same path, and the same file error.
+// both fail alike: with the same message, the same path, and the same file named.
 #pragma once
 
 #include <cstdint>
@@ -10,16 +10,15 @@
 #include "recovery/JournalReader.h"
 #include "recovery/JournalRecord.h"
 #include "recovery/ReplayProgress.h"
-#include "recovery/SalvaneRun.h"
 #include "storage/UtilFile.h"
 
 namespace recovery {
 
-// Logs the message and the path, then ends the replay with the file error.
-[[noreturn]] void FailReplay(SalvaneRun& run, unsigned message, const std::u16string& logged,
+// Ends the replay with the failure of `message`, which logs `logged` and names `fileName`.
+[[noreturn]] void FailReplay(unsigned message, const std::u16string& logged,
                              const std::u16string& fileName);
 // A failure of the journal itself names the journal.
-[[noreturn]] void FailJournal(SalvaneRun& run, unsigned message, storage::XeFileBase& journal);
+[[noreturn]] void FailJournal(unsigned message, storage::XeFileBase& journal);
 // The message for a journal that cannot be replayed: one that cannot be read may be
 // whole; one whose records do not hold together is damaged.
 unsigned MessageFor(JournalFault fault);
@@ -27,8 +26,7 @@ unsigned MessageFor(JournalFault fault);
 // A record whose entry lies behind a link, a file or a missing folder names nothing of
 // the project: a restore fails, a removal has nothing to do unless the way could not be
 // examined.
-void UndoOutOfReach(SalvaneRun& run, RecordType type, const std::u16string& x,
-                    storage::PathKind way);
+void UndoOutOfReach(RecordType type, const std::u16string& x, storage::PathKind way);
 
 // Whether a type-1 or type-3 record was undone already: its backup is back in its place.
 bool WasUndone(RecordType type, const std::u16string& x,
@@ -43,7 +41,7 @@ struct ReplayStart {
     std::optional<ReplayMark> mark;  // the mark the replay goes on from
     bool mayBeUndone = false;        // the record at the mark may be undone already
 };
-ReplayStart FindReplayStart(SalvaneRun& run, storage::XeFileBase& journal, JournalReader& reader,
+ReplayStart FindReplayStart(storage::XeFileBase& journal, JournalReader& reader,
                             const std::u16string& project, std::uint64_t payloadEnd);
 
 }  // namespace recovery

@@ -1,18 +1,21 @@
 #include "session/ConversionSession.h"
 
 #include "basics/MessageNumbers.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionCheck.h"
 
 namespace session {
 
 RunOutcome ConversionSession::Convert(const std::u16string& path) {
-    const RunOutcome outcome = RunGuarded([&] { return ConvertProject(path) != 0; });
-    AppendLogMessage(outcome.succeeded ? basics::msg::kRunSucceeded : basics::msg::kRunFailed);
+    const RunOutcome outcome =
+        RunGuarded([&] { return conversion::ConvertProject(path, observer_).Succeeded(); });
+    basics::LogMessage(observer_,
+                       outcome.succeeded ? basics::msg::kRunSucceeded : basics::msg::kRunFailed);
     return outcome;
 }
 
 CheckOutcome ConversionSession::Check(const std::u16string& path) {
-    return CheckGuarded([&] { return conversion::CheckConversion(*this, path); });
+    return CheckGuarded([&] { return conversion::CheckConversion(observer_, path); });
 }
 
 }  // namespace session

@@ -1,8 +1,9 @@
 #include "session/RecoverySession.h"
 
 #include "basics/MessageNumbers.h"
-#include "basics/XeException.h"
+#include "basics/MessageText.h"
 #include "platform/files.h"
+#include "recovery/Recovery.h"
 #include "recovery/RecoveryCheck.h"
 #include "shell/DesktopFolder.h"
 #include "storage/UtilFile.h"
@@ -11,8 +12,10 @@ namespace session {
 
 namespace msg = basics::msg;
 
-using basics::CXeMiscException;
+using basics::Failure;
 using basics::FormatMessageText;
+using basics::LogMessage;
+using basics::LogText;
 using storage::CopyFolderTree;
 using storage::GetPathFileName;
 using storage::GetPathKind;
@@ -20,10 +23,37 @@ using storage::JoinPath;
 using storage::MakeUniqueProjectFileName;
 using storage::PathFolder;
 
-RunOutcome RecoverySession::AutoStart(const std::u16string& path, bool desktop) {
+std::u16string ReplayStoppedText(const std::u16string& fileName) {
+    // The text must be there even when the language library lacks message 260: the
+    // error box is how a failed replay reaches the user.
+    const std::optional<std::u16string> format = basics::FindMessageText(msg::kFileError);
+    if (!format) {
+        return fileName;
+    }
+    return basics::FormatString(*format, fileName);
+}
+
+RunOutcome RecoverySession::Recover(const std::u16string& path) {
+    std::optional<Failure> failure;
+    RunOutcome outcome = RunGuarded([&] {
+        failure = recovery::RecoverProject(path, observer_).failure;
+        return !failure;
+    });
+    // A replay that stopped, and a fault of the program, show in an error box as well.
+    if (failure && !failure->FileName().empty()) {
+        outcome.errorText = ReplayStoppedText(failure->FileName());
+    } else if (failure && failure->IsInternal()) {
+        outcome.errorText = ReportOf(*failure);
+    }
+    return outcome;
+}
+
+RunOutcome RecoverySession::AutoStart(
+    const std::u16string& path, bool desktop,
+    const std::function<void(const std::u16string&)>& showTarget) {
     if (GetPathKind(path) != PathFolder) {
-        AppendLogMessage(msg::kNotProject);
-        AppendLogLine(path);
+        LogMessage(observer_, msg::kNotProject);
+        LogText(observer_, path);
         return {};
     }
     std::optional<std::u16string> target = path;
@@ -35,15 +65,17 @@ RunOutcome RecoverySession::AutoStart(const std::u16string& path, bool desktop) 
         });
         if (!copied.succeeded) {
             if (!copied.errorText.empty()) {
-                AppendLogMessage(msg::kRunFailed);
+                LogMessage(observer_, msg::kRunFailed);
             }
             return copied;
         }
     }
-    ShowTarget(*target);
-    const RunOutcome outcome = RunGuarded([&] { return RecoverProject(*target) != 0; });
+    if (showTarget) {
+        showTarget(*target);
+    }
+    const RunOutcome outcome = Recover(*target);
     if (!outcome.succeeded) {
-        AppendLogMessage(msg::kRunFailed);
+        LogMessage(observer_, msg::kRunFailed);
         return outcome;
     }
     if (desktop) {
@@ -53,34 +85,33 @@ RunOutcome RecoverySession::AutoStart(const std::u16string& path, bool desktop) 
 }
 
 RunOutcome RecoverySession::Start(const std::u16string& path) {
-    return RunGuarded([&] { return RecoverProject(path) != 0; });
+    return Recover(path);
 }
-
-void RecoverySession::ShowTarget(const std::u16string&) {}
 
 std::optional<std::u16string> RecoverySession::CopyToDesktop(const std::u16string& path) {
     const std::optional<std::u16string> desktop = shell::GetDesktopFolder();
     if (!desktop) {
-        AppendLogMessage(msg::kNoDesktop);
+        LogMessage(observer_, msg::kNoDesktop);
         return std::nullopt;
     }
     std::u16string target;
     try {
         target = MakeUniqueProjectFileName(JoinPath(*desktop, u"Untitled"));
-    } catch (const CXeMiscException&) {
-        AppendLogMessage(msg::kCopyFailed);
+    } catch (const Failure&) {
+        LogMessage(observer_, msg::kCopyFailed);
         return std::nullopt;
     }
     if (!CopyFolderTree(path, target)) {
-        AppendLogMessage(msg::kCopyFailed);
+        LogMessage(observer_, msg::kCopyFailed);
         return std::nullopt;
     }
-    AppendLogLine(FormatMessageText(msg::kDesktopCopy, GetPathFileName(target)));
+    LogText(observer_, FormatMessageText(msg::kDesktopCopy, GetPathFileName(target)),
+            msg::kDesktopCopy);
     return target;
 }
 
 CheckOutcome RecoverySession::Check(const std::u16string& path) {
-    return CheckGuarded([&] { return recovery::CheckRecovery(*this, path); });
+    return CheckGuarded([&] { return recovery::CheckRecovery(observer_, path); });
 }
 
 }  // namespace session

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "basics/XeException.h"
 #include "platform/native_text.h"
 
 namespace session {
@@ -11,9 +10,9 @@ RunOutcome RunGuarded(const std::function<bool()>& work) {
     RunOutcome outcome;
     try {
         outcome.succeeded = work();
-    } catch (const basics::CException& error) {
-        outcome.errorText = error.GetErrorText();
-    } catch (const basics::XeMissingTextError& error) {
+    } catch (const basics::Failure& failure) {
+        outcome.errorText = ReportOf(failure);
+    } catch (const basics::MissingTextError& error) {
         outcome.errorText = error.Text();
     } catch (const std::exception& error) {
         platform::FromUtf8(error.what(), outcome.errorText);
@@ -21,14 +20,22 @@ RunOutcome RunGuarded(const std::function<bool()>& work) {
     return outcome;
 }
 
-CheckOutcome CheckGuarded(const std::function<storage::CheckVerdict()>& check) {
+std::u16string ReportOf(const basics::Failure& failure) {
+    try {
+        return failure.Report();
+    } catch (const basics::MissingTextError& error) {
+        return std::u16string(error.Text());
+    }
+}
+
+CheckOutcome CheckGuarded(const std::function<basics::CheckVerdict()>& check) {
     CheckOutcome outcome;
     const RunOutcome guarded = RunGuarded([&] {
         outcome.verdict = check();
         return true;
     });
     if (!guarded.succeeded) {
-        outcome.verdict = storage::CheckVerdict::WouldFail;
+        outcome.verdict = basics::CheckVerdict::WouldFail;
         outcome.errorText = guarded.errorText;
     }
     return outcome;

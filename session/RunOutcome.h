@@ -4,27 +4,30 @@
 #include <functional>
 #include <string>
 
-#include "storage/CheckVerdict.h"
+#include "basics/Run.h"
 
 namespace session {
 
 struct RunOutcome {
     bool succeeded = false;
-    // The text of an error the run raised rather than logged (a file error of the journal
-    // replay, a text the language library lacks): the window shows it in an error box, the
-    // console writes it to the standard error stream. Empty for a failure the log tells.
+    // The text that an error box shows after the run (the file a journal replay stopped
+    // at, a text the language library lacks, a fault of the program); the console writes
+    // it to the standard error stream. Empty for a failure that the log tells alone.
     std::u16string errorText;
 };
 
 // What a check (--check) found; a check that raised an error would fail as a run would.
 struct CheckOutcome {
-    storage::CheckVerdict verdict = storage::CheckVerdict::WouldFail;
+    basics::CheckVerdict verdict = basics::CheckVerdict::WouldFail;
     std::u16string errorText;  // as in RunOutcome
 };
 
-// Does `work`, which tells whether it succeeded; an error it raises fails the outcome
-// with the error's text.
+// Does `work`, which tells whether it succeeded. What it throws (a text the language
+// library lacks, a failure that no run caught, no memory) fails the outcome with its text.
 RunOutcome RunGuarded(const std::function<bool()>& work);
-CheckOutcome CheckGuarded(const std::function<storage::CheckVerdict()>& check);
+CheckOutcome CheckGuarded(const std::function<basics::CheckVerdict()>& check);
+
+// The report of a failure, or the missing-text error's text when it cannot be made.
+std::u16string ReportOf(const basics::Failure& failure);
 
 }  // namespace session

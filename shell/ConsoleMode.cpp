@@ -53,13 +53,13 @@ ConsoleArguments ParseConsoleArguments(const std::vector<std::u16string>& argume
     return result;
 }
 
-int ExitStatusOf(storage::CheckVerdict verdict) {
+int ExitStatusOf(basics::CheckVerdict verdict) {
     switch (verdict) {
-        case storage::CheckVerdict::NothingToDo:
+        case basics::CheckVerdict::NothingToDo:
             return kExitSucceeded;
-        case storage::CheckVerdict::WorkToDo:
+        case basics::CheckVerdict::WorkToDo:
             return kExitWorkToDo;
-        case storage::CheckVerdict::WouldFail:
+        case basics::CheckVerdict::WouldFail:
             break;
     }
     return kExitFailed;

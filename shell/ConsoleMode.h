@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "storage/CheckVerdict.h"
+#include "basics/Run.h"
 
 namespace shell {
 
@@ -48,6 +48,6 @@ inline constexpr int kExitUsage = 2;
 // A check's statuses, in the manner of a file-system checker's: 0 nothing to do, 3 work
 // to do that nothing was found to stop, 1 a run would fail, 2 usage or start-up error.
 inline constexpr int kExitWorkToDo = 3;
-int ExitStatusOf(storage::CheckVerdict verdict);
+int ExitStatusOf(basics::CheckVerdict verdict);
 
 }  // namespace shell

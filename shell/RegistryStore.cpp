@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "basics/XeException.h"
+#include "basics/Trace.h"
 #include "platform/environment.h"
 #include "platform/user_profile.h"
 #include "storage/PathStyleRules.h"

@@ -2,7 +2,7 @@
 // error reports that users quote to support, so they never change.
 #pragma once
 
-#include "basics/XeException.h"
+#include "basics/Failure.h"
 
 namespace storage::site {
 

@@ -1,13 +1,13 @@
 // Copying a folder tree. Files are copied by the platform, a symbolic link as a link:
 // nothing behind a link is read into the copy.
-#include "basics/XeException.h"
+#include "basics/Failure.h"
 #include "platform/files.h"
 #include "storage/FolderTree.h"
 #include "storage/FolderWalk.h"
 
 namespace storage {
 
-using basics::CXeMiscException;
+using basics::Failure;
 
 namespace {
 
@@ -19,7 +19,7 @@ using folder_walk::WithSeparator;
 void RemoveCreatedFolders(const std::u16string& created) {
     try {
         DeleteFolderTree(created);
-    } catch (const CXeMiscException&) {
+    } catch (const Failure&) {
         // A path too short for the removal to accept: the empty folders stay.
     }
 }

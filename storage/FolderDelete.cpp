@@ -8,7 +8,7 @@
 
 namespace storage {
 
-using basics::CXeMiscException;
+using basics::Failure;
 using basics::RaiseInternalError;
 
 namespace {
@@ -27,7 +27,7 @@ void RefuseShortPath(const std::u16string& path) {
     try {
         // Against the root, so a relative path can only come out shorter than it is.
         full = GetFullPath(path, kNativeStyle, std::u16string(1, kNativeSeparator));
-    } catch (const CXeMiscException&) {
+    } catch (const Failure&) {
         RaiseInternalError(site::kShortPathToDelete);
     }
     if (WithoutTrailingSeparators(full).size() < kShortestPath) {

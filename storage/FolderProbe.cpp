@@ -1,6 +1,6 @@
 // The write-access probe: a folder counts as writable when a file can be created and
 // deleted, and a subfolder created and removed, in it.
-#include "basics/XeException.h"
+#include "basics/Failure.h"
 #include "platform/files.h"
 #include "storage/File32.h"
 #include "storage/FolderTree.h"
@@ -9,7 +9,7 @@
 
 namespace storage {
 
-using basics::CXeMiscException;
+using basics::Failure;
 
 namespace {
 
@@ -35,7 +35,7 @@ bool CreateProbeFile(const std::u16string& probe) {
     XeFile32 file;
     try {
         return file.Open(probe, platform::kCreateExclusive);
-    } catch (const CXeMiscException&) {
+    } catch (const Failure&) {
         return false;  // a probe path too long to be formed cannot be created either
     }
 }

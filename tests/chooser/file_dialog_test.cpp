@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "basics/XeException.h"
+#include "basics/Failure.h"
 #include "chooser_fixture.h"
 #include "platform/native_text.h"
 #include "shell/RegBase.h"
@@ -123,14 +123,14 @@ TEST(FileDialogTest, OperationsNeedTheDialogOpenOrClosed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Caught(c.call).GetMessage(), c.report);
+        EXPECT_EQ(Caught(c.call).Report(), c.report);
     }
     dialog.SetFlags(dialog.GetFlags() | kFlagAllowMultiSelect);
-    EXPECT_EQ(Caught([&] { dialog.GetPathName(); }).GetMessage(), u"T256 DbFileDialog(349)");
+    EXPECT_EQ(Caught([&] { dialog.GetPathName(); }).Report(), u"T256 DbFileDialog(349)");
     std::u16string whileOpen;
     WhenShown([&](QFileDialog& shown) {
         std::vector<std::u16string> names;
-        whileOpen = Caught([&] { dialog.GetFileNames(names); }).GetMessage();
+        whileOpen = Caught([&] { dialog.GetFileNames(names); }).Report();
         shown.reject();
     });
     EXPECT_EQ(dialog.DoModal(), 2);

@@ -24,7 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using storage::CheckVerdict;
+using basics::CheckVerdict;
 
 struct Project {
     TempFolder temp;
@@ -43,8 +43,8 @@ struct CheckCase {
 };
 
 void Convert(const Project& project) {
-    RecordingRun run;
-    ASSERT_EQ(run.ConvertProject(project.P()), 1);
+    LogRecorder run;
+    ASSERT_TRUE(conversion::ConvertProject(project.P(), run).Succeeded());
 }
 
 // An interrupted run's patching stage: its record written, table 4 moved to its backup
@@ -147,7 +147,7 @@ TEST_P(ConversionCheckTest, ChangesNothingAndForetellsTheRun) {
         c.prepare(project_);
     }
     const TreeStamps before = StampTree(project_.temp.Path());
-    RecordingRun check;
+    LogRecorder check;
     const WatchedCheck watched =
         WatchCheck([&] { return conversion::CheckConversion(check, project_.P()); });
     EXPECT_EQ(watched.verdict, c.verdict);
@@ -155,8 +155,8 @@ TEST_P(ConversionCheckTest, ChangesNothingAndForetellsTheRun) {
     EXPECT_EQ(StampTree(project_.temp.Path()), before);
     ASSERT_FALSE(check.lines.empty());
 
-    RecordingRun run;
-    const int converted = run.ConvertProject(project_.P());
+    LogRecorder run;
+    const int converted = conversion::ConvertProject(project_.P(), run).Succeeded() ? 1 : 0;
     switch (c.verdict) {
         case CheckVerdict::NothingToDo:
             EXPECT_EQ(converted, 1);
@@ -187,7 +187,7 @@ TEST(ConversionCheck, LogsEveryRecordTableAndThePlan) {
     Project project;
     fixtures::MakeVersion4Project(project.Path(), 40);
     ConversionMessages messages;
-    RecordingRun check;
+    LogRecorder check;
     ASSERT_EQ(conversion::CheckConversion(check, project.P()), CheckVerdict::WorkToDo);
     // Of the 40, 26 and 13 records of the three tables, the empty ones (the CRC alone)
     // are not patched.
@@ -205,7 +205,7 @@ TEST(ConversionCheck, InterruptedRunIsNamedAndItsBackupChecked) {
     // The backup holds the table the undo puts back; its damage stops a run.
     SetByte(project.Path() / "4.vhod", 16 + 38, 9);
     ConversionMessages messages;
-    RecordingRun check;
+    LogRecorder check;
     ASSERT_EQ(conversion::CheckConversion(check, project.P()), CheckVerdict::WouldFail);
     EXPECT_EQ(check.lines,
               (std::vector<std::u16string>{
@@ -219,7 +219,7 @@ TEST(ConversionCheck, HeldLockFailsTheCheckAndIsLeftHeld) {
     ConversionMessages messages;
     storage::OwnerLock other;
     ASSERT_TRUE(other.Take(project.P()));
-    RecordingRun check;
+    LogRecorder check;
     EXPECT_EQ(conversion::CheckConversion(check, project.P()), CheckVerdict::WouldFail);
     EXPECT_EQ(check.lines[check.lines.size() - 2],
               Report(conversion::line::kOwnerLocked, 257, {project.P(".own")}));
@@ -230,7 +230,7 @@ TEST(ConversionCheck, LetsItsLockGoSoThatARunCanTakeIt) {
     Project project;
     fixtures::MakeVersion4Project(project.Path(), 10);
     ConversionMessages messages;
-    RecordingRun check;
+    LogRecorder check;
     ASSERT_EQ(conversion::CheckConversion(check, project.P()), CheckVerdict::WorkToDo);
     storage::OwnerLock lock;
     EXPECT_TRUE(lock.Take(project.P()));
@@ -243,7 +243,7 @@ TEST(ConversionCheck, FaultSweepChangesNothing) {
     fixtures::MakeVersion4Project(project.Path(), 12);
     ConversionMessages messages;
     ExpectCheckChangesNothingUnderFaults(project.temp.Path(), [&] {
-        RecordingRun check;
+        LogRecorder check;
         return conversion::CheckConversion(check, project.P());
     });
 }

@@ -1,12 +1,13 @@
-// What the converter's tests share: texts for the messages the run logs, a run that
-// records its log, and checks of converted tables.
+// What the converter's tests share: texts for the messages the run logs, and checks of
+// converted tables.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "conversion/VermutaRun.h"
+#include "conversion/Conversion.h"
+#include "support/log_recorder.h"
 #include "support/message_fixture.h"
 #include "support/tree_snapshot.h"
 #include "tools/fixtures/StoreBuilder.h"
@@ -24,12 +25,6 @@ class ConversionMessages : public ScopedTestMessages {
                {307, u"T307"},         {320, u"T320"},       {321, u"T321"},
                {322, u"T322"},         {323, u"T323 %s %u"}, {324, u"T324 %u %u %u %u"},
                {325, u"T325"},         {326, u"T326"}}) {}
-};
-
-class RecordingRun : public conversion::VermutaRun {
-  public:
-    void AppendLogLine(const std::u16string& text) override { lines.push_back(text); }
-    std::vector<std::u16string> lines;
 };
 
 // The error report the run logs for `line`, message `number` and its arguments

@@ -21,8 +21,8 @@ TEST(ConvertDurabilityTest, EachStepThatMakesWritesCountComesAfterTheirFlush) {
     const fs::path project = folder.Path() / "Project.mdpj";
     fixtures::MakeVersion4Project(project, 6);
     ChangeLog log;
-    RecordingRun run;
-    ASSERT_EQ(run.ConvertProject(ToU16(project)), 1);
+    LogRecorder run;
+    ASSERT_TRUE(conversion::ConvertProject(ToU16(project), run).Succeeded());
 
     const auto firstBackup = log.Find(Call::Rename, ".vhod");
     const auto stage = log.Find(Call::Rename, "Vermuta.renaming");

@@ -30,8 +30,8 @@ TEST(ConvertFaultsTest, EveryFailingCallLeavesTheProjectWholeOrConverted) {
     const std::u16string path = ToU16(project);
 
     const std::int64_t calls = CountPlatformCalls([&] {
-        RecordingRun run;
-        ASSERT_EQ(run.ConvertProject(path), 1);
+        LogRecorder run;
+        ASSERT_TRUE(conversion::ConvertProject(path, run).Succeeded());
     });
     std::string converted;
     ASSERT_TRUE(IsConversionOf(original, SnapshotTree(project), converted)) << converted;
@@ -41,10 +41,10 @@ TEST(ConvertFaultsTest, EveryFailingCallLeavesTheProjectWholeOrConverted) {
         SCOPED_TRACE("failing call " + std::to_string(nth));
         fs::remove_all(project);
         fixtures::MakeVersion4Project(project, 6);
-        RecordingRun run;
+        LogRecorder run;
         platform::fault::Reset();
         platform::fault::FailNthCall(nth, EIO);
-        const int result = run.ConvertProject(path);
+        const int result = conversion::ConvertProject(path, run).Succeeded() ? 1 : 0;
         platform::fault::Reset();
         const TreeSnapshot after = SnapshotTree(project);
 
@@ -78,8 +78,8 @@ TEST(ConvertFaultsTest, EveryFailingCallLeavesTheProjectWholeOrConverted) {
         EXPECT_TRUE(IsConversionOf(original, withoutLeftover, problem)) << problem;
 
         // The next run removes what this one left and finds the project converted.
-        RecordingRun next;
-        EXPECT_EQ(next.ConvertProject(path), 1);
+        LogRecorder next;
+        EXPECT_TRUE(conversion::ConvertProject(path, next).Succeeded());
         EXPECT_TRUE(IsConversionOf(original, SnapshotTree(project), problem)) << problem;
     }
     EXPECT_GT(failures, calls / 2) << "most calls matter to the run";

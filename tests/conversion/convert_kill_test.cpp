@@ -26,8 +26,8 @@ void SweepConversion(const std::function<void(const fs::path&)>& make) {
     const std::u16string path = ToU16(project);
 
     make(project);
-    RecordingRun uninterrupted;
-    ASSERT_EQ(uninterrupted.ConvertProject(path), 1);
+    LogRecorder uninterrupted;
+    ASSERT_TRUE(conversion::ConvertProject(path, uninterrupted).Succeeded());
     const TreeSnapshot converted = SnapshotTree(project);
 
     const std::int64_t calls = SweepKills({
@@ -40,8 +40,8 @@ void SweepConversion(const std::function<void(const fs::path&)>& make) {
         [&](std::int64_t, bool ended) {
             const bool recorded = fs::exists(project / ".own" / "Vermuta.patching") ||
                                   fs::exists(project / ".own" / "Vermuta.renaming");
-            RecordingRun next;
-            EXPECT_EQ(next.ConvertProject(path), 1);
+            LogRecorder next;
+            EXPECT_TRUE(conversion::ConvertProject(path, next).Succeeded());
             EXPECT_EQ(SnapshotTree(project), converted);
             if (recorded) {
                 EXPECT_TRUE(Logged(next.lines, u"T306") || Logged(next.lines, u"T307"))

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "basics/XeException.h"
+#include "basics/Failure.h"
 #include "conversion_fixture.h"
 #include "platform/native_text.h"
 #include "platform/testing/fault.h"
@@ -29,8 +29,10 @@ class ConvertProjectTest : public ::testing::Test {
     std::u16string P(std::string_view relative = {}) const {
         return relative.empty() ? ToU16(project()) : ToU16(project() / relative);
     }
-    int Convert(const std::u16string& path) { return run_.ConvertProject(path); }
-    int Convert() { return Convert(P()); }
+    bool Convert(const std::u16string& path) {
+        return conversion::ConvertProject(path, run_).Succeeded();
+    }
+    bool Convert() { return Convert(P()); }
 
     // The run failed with `report` logged after its start lines, and left P as it was.
     void ExpectFailedUnchanged(const TreeSnapshot& before, const std::u16string& report) {
@@ -40,22 +42,22 @@ class ConvertProjectTest : public ::testing::Test {
 
     TempFolder folder_;
     ConversionMessages messages_;
-    RecordingRun run_;
+    LogRecorder run_;
 };
 
 TEST_F(ConvertProjectTest, ConvertsTheWholeTreeAndLogsItsStart) {
     const TreeSnapshot before = SnapshotTree(project());
-    ASSERT_EQ(Convert(), 1);
+    ASSERT_TRUE(Convert());
     EXPECT_EQ(run_.lines, (std::vector<std::u16string>{u"T300", P()}));
     std::string problem;
     EXPECT_TRUE(IsConversionOf(before, SnapshotTree(project()), problem)) << problem;
 }
 
 TEST_F(ConvertProjectTest, ConvertedProjectIsReportedAndLeftAlone) {
-    ASSERT_EQ(Convert(), 1);
+    ASSERT_TRUE(Convert());
     const TreeSnapshot converted = SnapshotTree(project());
     run_.lines.clear();
-    EXPECT_EQ(Convert(), 1);
+    EXPECT_TRUE(Convert());
     EXPECT_EQ(run_.lines, (std::vector<std::u16string>{u"T305 " + P()}));
     EXPECT_EQ(SnapshotTree(project()), converted);
 }
@@ -80,7 +82,7 @@ TEST_F(ConvertProjectTest, PathsThatAreNoVersion4ProjectAreRefused) {
         SCOPED_TRACE(c.name);
         const TreeSnapshot before = SnapshotTree(folder_.Path());
         run_.lines.clear();
-        EXPECT_EQ(Convert(c.path), 0);
+        EXPECT_FALSE(Convert(c.path));
         EXPECT_EQ(run_.lines, std::vector<std::u16string>{c.report});
         EXPECT_EQ(SnapshotTree(folder_.Path()), before);
     }
@@ -90,7 +92,7 @@ TEST_F(ConvertProjectTest, Version5MarkerThatIsAFolderDoesNotStopTheRun) {
     fs::create_directories(project() / "0.vhpt");
     const TreeSnapshot before = SnapshotTree(project());
     // The folder stands where table 0 goes, so the run fails at that rename, and undoes.
-    EXPECT_EQ(Convert(), 0);
+    EXPECT_FALSE(Convert());
     ASSERT_GE(run_.lines.size(), 3u);
     EXPECT_EQ(run_.lines[0], u"T300");
     EXPECT_EQ(run_.lines[2], ErrorReport(691, 258, {P("0.vhtb"), P("0.vhpt")}));
@@ -103,7 +105,7 @@ TEST_F(ConvertProjectTest, ReadOnlyFileAnywhereStopsBeforeTheLock) {
         SetReadOnly(project() / file, true);
         const TreeSnapshot before = SnapshotTree(project());
         run_.lines.clear();
-        EXPECT_EQ(Convert(), 0);
+        EXPECT_FALSE(Convert());
         ExpectFailedUnchanged(before, ErrorReport(169, 251, {P(file)}));
         SetReadOnly(project() / file, false);
     }
@@ -115,7 +117,7 @@ TEST_F(ConvertProjectTest, OwnerFolderMissingOrHeldElsewhere) {
         XeFile32 holder;
         ASSERT_TRUE(holder.Open(P(".own"), kReadData, kShareNone, kOpenExisting, kBackupSemantics));
         const TreeSnapshot before = SnapshotTree(project());
-        EXPECT_EQ(Convert(), 0);
+        EXPECT_FALSE(Convert());
         ExpectFailedUnchanged(before, ErrorReport(566, 257, {P(".own")}));
     }
     {
@@ -123,7 +125,7 @@ TEST_F(ConvertProjectTest, OwnerFolderMissingOrHeldElsewhere) {
         fs::remove_all(project() / ".own");
         const TreeSnapshot before = SnapshotTree(project());
         run_.lines.clear();
-        EXPECT_EQ(Convert(), 0);
+        EXPECT_FALSE(Convert());
         ExpectFailedUnchanged(before, ErrorReport(551, 257, {P(".own")}));
     }
 }
@@ -136,7 +138,7 @@ TEST_F(ConvertProjectTest, ProjectWithoutRecordTablesIsConvertedByRenames) {
     fixtures::WriteFile(project() / "sub" / "lonely.vhix", fixtures::MakeIndex(0, {}));
     fs::create_directories(project() / ".own");
     const TreeSnapshot before = SnapshotTree(project());
-    ASSERT_EQ(Convert(), 1);
+    ASSERT_TRUE(Convert());
     const TreeSnapshot after = SnapshotTree(project());
     std::string problem;
     EXPECT_TRUE(IsConversionOf(before, after, problem)) << problem;
@@ -147,7 +149,7 @@ TEST_F(ConvertProjectTest, UpperCaseRecordTableIsPatched) {
     // The index keeps its name: a record table's index is its stem + ".vhix".
     fs::rename(project() / "4.vhtb", project() / "4.VHTB");
     const TreeSnapshot before = SnapshotTree(project());
-    ASSERT_EQ(Convert(), 1);
+    ASSERT_TRUE(Convert());
     const TreeSnapshot after = SnapshotTree(project());
     ASSERT_EQ(after.count("4.vhpt"), 1u);
     EXPECT_NE(after.at("4.vhpt").bytes, before.at("4.VHTB").bytes);
@@ -174,7 +176,7 @@ TEST_F(ConvertProjectTest, PatchedTablesKeepTheirPermissions) {
     for (const auto& c : cases) {
         fs::permissions(project() / c.table, c.mode);
     }
-    ASSERT_EQ(Convert(), 1);
+    ASSERT_TRUE(Convert());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
         EXPECT_EQ(fs::status(project() / c.converted).permissions(), c.mode);
@@ -199,7 +201,7 @@ TEST_F(ConvertProjectTest, FailureWhilePatchingRestoresEveryTable) {
         fixtures::WriteFile(project() / table, bytes);
         const TreeSnapshot before = SnapshotTree(project());
         run_.lines.clear();
-        EXPECT_EQ(Convert(), 0);
+        EXPECT_FALSE(Convert());
         ExpectFailedUnchanged(before, ErrorReport(646, 250, {ToU16(project() / table)}));
     }
 }
@@ -208,7 +210,7 @@ TEST_F(ConvertProjectTest, StaleBackupFailsTheBackupRenameAndReplacesTheTable) {
     const Bytes stale = fixtures::MakeBytes(77, 5);
     fixtures::WriteFile(project() / "notes" / "14.vhod", stale);
     const TreeSnapshot before = SnapshotTree(project());
-    EXPECT_EQ(Convert(), 0);
+    EXPECT_FALSE(Convert());
     EXPECT_EQ(run_.lines.at(2), ErrorReport(587, 258, {P("notes/14.vhtb"), P("notes/14.vhod")}));
     // An interrupted conversion leaves such a backup: it holds the table as it was.
     TreeSnapshot expected = before;
@@ -231,7 +233,7 @@ TEST_F(ConvertProjectTest, StrayVersion5NameFailsTheRenameAndStaysAsItWas) {
         fixtures::WriteFile(project() / c.stray, Bytes(5, 7));
         const TreeSnapshot before = SnapshotTree(project());
         run_.lines.clear();
-        EXPECT_EQ(Convert(), 0);
+        EXPECT_FALSE(Convert());
         EXPECT_EQ(run_.lines.at(2), c.report);
         EXPECT_EQ(SnapshotTree(project()), before);
         fs::remove(project() / c.stray);
@@ -259,7 +261,7 @@ TEST_F(ConvertProjectTest, RenameFailuresInPhaseBAndCAreUndone) {
         run_.lines.clear();
         platform::fault::Reset();
         platform::fault::FailCalls(platform::Call::Rename, EIO, c.failingRename);
-        EXPECT_EQ(Convert(), 0);
+        EXPECT_FALSE(Convert());
         platform::fault::Reset();
         ASSERT_GE(run_.lines.size(), 3u);
         EXPECT_TRUE(run_.lines[2].starts_with(c.report)) << platform::ToUtf8(run_.lines[2]);
@@ -273,15 +275,16 @@ namespace {
 
 // Puts a file under a version-4 name as soon as the failure is logged, before the undo
 // runs, as another program might.
-class IntrudingRun : public RecordingRun {
+class IntrudingLog final : public basics::RunObserver {
   public:
-    explicit IntrudingRun(fs::path intruder) : intruder_(std::move(intruder)) {}
-    void AppendLogLine(const std::u16string& text) override {
-        RecordingRun::AppendLogLine(text);
-        if (text.starts_with(u"Error:")) {
+    explicit IntrudingLog(fs::path intruder) : intruder_(std::move(intruder)) {}
+    void Log(const basics::LogLine& line) override {
+        lines.emplace_back(line.text);
+        if (line.text.starts_with(u"Error:")) {
             WriteBytes(intruder_, "intruder");
         }
     }
+    std::vector<std::u16string> lines;
 
   private:
     fs::path intruder_;
@@ -289,9 +292,9 @@ class IntrudingRun : public RecordingRun {
 
 TEST_F(ConvertProjectTest, AnUndoStepThatFailsIsLoggedAndTheUndoGoesOn) {
     FaultGuard guard;
-    IntrudingRun run(P("notes/7.vhtb"));
+    IntrudingLog run(P("notes/7.vhtb"));
     platform::fault::FailCalls(platform::Call::Rename, EIO, 10);  // the first index rename
-    EXPECT_EQ(run.ConvertProject(P()), 0);
+    EXPECT_FALSE(conversion::ConvertProject(P(), run).Succeeded());
     platform::fault::Reset();
     ASSERT_EQ(run.lines.size(), 5u);
     EXPECT_TRUE(run.lines[2].starts_with(u"Error:VermutaDlg(698)"));
@@ -311,7 +314,7 @@ TEST_F(ConvertProjectTest, AnErrorWithoutItsTextStillUndoesTheRun) {
     fixtures::WriteFile(project() / "notes" / "14.vhtb", bytes);
     const TreeSnapshot damaged = SnapshotTree(project());
     ScopedTestMessages withoutDamage({{300, u"T300"}, {251, u"T251"}});
-    EXPECT_THROW(Convert(), XeMissingTextError);
+    EXPECT_THROW(Convert(), MissingTextError);
     EXPECT_EQ(SnapshotTree(project()), damaged) << "4.vhtb, patched first, is restored";
     EXPECT_NE(damaged, before);
 }

@@ -33,12 +33,13 @@ TEST(RaiseErrorAt, NamesTheConverterLineThenTheUnformattedTextThenThePaths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const CXeMiscException error =
-            Caught([&] { RaiseErrorAt(c.line, c.number, c.first, c.second); });
-        EXPECT_EQ(error.GetErrorNumber(), static_cast<int>(c.number));
-        EXPECT_EQ(error.GetMessage(), c.expected);
+        const Failure error = Caught([&] { RaiseErrorAt(c.line, c.number, c.first, c.second); });
+        EXPECT_EQ(error.Message(), c.number);
+        EXPECT_EQ(error.Report(), c.expected);
     }
-    EXPECT_TRUE(ThrowsMissingText([&] { RaiseErrorAt(1, 258, &table); }));
+    // The report needs the message's text.
+    const Failure untold = Caught([&] { RaiseErrorAt(1, 258, &table); });
+    EXPECT_TRUE(ThrowsMissingText([&] { untold.Report(); }));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <random>
 #include <set>
 
-#include "basics/XeException.h"
+#include "basics/Failure.h"
 #include "conversion/RecordTable.h"
 #include "conversion_fixture.h"
 #include "platform/testing/fault.h"
@@ -24,10 +24,9 @@ using fixtures::Bytes;
 // The patch reads the backup and writes the new table; the backup is never written.
 class RecordTableTest : public ::testing::Test {
   protected:
-    // Writes the backup and index, patches into a new table, and returns the error raised
-    // (number -2: none).
-    CXeMiscException Patch(const Bytes& backup, const Bytes& index,
-                           std::size_t blockSize = kPatchBlockSize) {
+    // Writes the backup and index, patches into a new table, and returns the failure thrown.
+    std::optional<Failure> Patch(const Bytes& backup, const Bytes& index,
+                                 std::size_t blockSize = kPatchBlockSize) {
         fixtures::WriteFile(backupPath(), backup);
         fixtures::WriteFile(indexPath(), index);
         std::filesystem::remove(tablePath());
@@ -37,10 +36,10 @@ class RecordTableTest : public ::testing::Test {
         EXPECT_TRUE(target.Open(T(), platform::kCreateExclusive));
         try {
             PatchRecordTable(T(), source, target, I(), blockSize);
-        } catch (const CXeMiscException& error) {
+        } catch (const Failure& error) {
             return error;
         }
-        return CXeMiscException(-2, u"");
+        return std::nullopt;
     }
 
     std::filesystem::path tablePath() const { return folder_.Path() / "4.vhtb"; }
@@ -71,8 +70,6 @@ Bytes PatchedInMemory(Bytes table, const fixtures::TableImage& image) {
     return table;
 }
 
-constexpr int kNoError = -2;
-
 TEST_F(RecordTableTest, ThreeRecordTableIsPatchedByteForByte) {
     // Start offset 16, end offsets 18, 80, 150: an empty record, then two of 62 and 70 bytes.
     const fixtures::TableImage image = fixtures::MakeRecordTable({2, 62, 70}, 16, 4, 7);
@@ -88,7 +85,7 @@ TEST_F(RecordTableTest, ThreeRecordTableIsPatchedByteForByte) {
     // A small buffer makes records straddle its blocks, and the second one outgrow it.
     for (const std::size_t blockSize : {kPatchBlockSize, std::size_t{64}, std::size_t{100}}) {
         SCOPED_TRACE("block size " + std::to_string(blockSize));
-        ASSERT_EQ(Patch(image.table, image.index, blockSize).GetErrorNumber(), kNoError);
+        ASSERT_FALSE(Patch(image.table, image.index, blockSize).has_value());
         const Bytes patched = table();
         EXPECT_EQ(patched, expected);
         EXPECT_EQ(patched[55], 0);
@@ -116,7 +113,7 @@ TEST_F(RecordTableTest, AnyBlockSizeGivesTheSameTable) {
     for (const std::size_t blockSize : {std::size_t{64}, std::size_t{97}, std::size_t{1000},
                                         std::size_t{4096}, kPatchBlockSize}) {
         SCOPED_TRACE("block size " + std::to_string(blockSize));
-        ASSERT_EQ(Patch(image.table, image.index, blockSize).GetErrorNumber(), kNoError);
+        ASSERT_FALSE(Patch(image.table, image.index, blockSize).has_value());
         EXPECT_EQ(table(), expected);
         std::string problem;
         EXPECT_TRUE(IsVersion5Table(table(), image.index, &problem)) << problem;
@@ -125,7 +122,7 @@ TEST_F(RecordTableTest, AnyBlockSizeGivesTheSameTable) {
 
 TEST_F(RecordTableTest, RecordAtVersion5WithRightCrcStaysAsItIs) {
     const fixtures::TableImage image = fixtures::MakeRecordTable({45, 60}, 0, 5, 3);
-    ASSERT_EQ(Patch(image.table, image.index).GetErrorNumber(), kNoError);
+    ASSERT_FALSE(Patch(image.table, image.index).has_value());
     EXPECT_EQ(table(), image.table);
 }
 
@@ -146,7 +143,7 @@ TEST_F(RecordTableTest, IndexEntriesAreCountedFromItsSize) {
         SCOPED_TRACE(c.name);
         Bytes index = image.index;
         index.resize(c.indexSize, 0xEE);
-        ASSERT_EQ(Patch(image.table, index).GetErrorNumber(), kNoError);
+        ASSERT_FALSE(Patch(image.table, index).has_value());
         const Bytes patched = table();
         for (std::size_t record = 0; record < 3; ++record) {
             const std::uint8_t expected = record < c.patchedRecords ? 5 : 4;
@@ -199,9 +196,10 @@ TEST_F(RecordTableTest, DamagedIndexesAndRecordsAreRefusedAtTheirLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CXeMiscException error = Patch(c.table, c.index);
-        EXPECT_EQ(error.GetErrorNumber(), static_cast<int>(c.number));
-        EXPECT_EQ(error.GetMessage(), ErrorReport(c.line, c.number, c.paths));
+        const std::optional<Failure> error = Patch(c.table, c.index);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->Message(), c.number);
+        EXPECT_EQ(error->Report(), ErrorReport(c.line, c.number, c.paths));
         EXPECT_EQ(fixtures::ReadFile(backupPath()), c.table) << "the backup is never written";
     }
 }
@@ -215,16 +213,16 @@ TEST_F(RecordTableTest, MissingIndexRaisesTheOpeningError) {
     try {
         PatchRecordTable(T(), source, target, I());
         ADD_FAILURE() << "a missing index must raise";
-    } catch (const CXeMiscException& error) {
-        EXPECT_EQ(error.GetErrorNumber(), 256);
-        EXPECT_EQ(error.GetMessage(), u"T256 File32(108)");
+    } catch (const Failure& error) {
+        EXPECT_EQ(error.Message(), 256u);
+        EXPECT_EQ(error.Report(), u"T256 File32(108)");
     }
 }
 
 // The line of an error report: the number between its parentheses.
-int ReportedLine(const CXeMiscException& error) {
-    const std::u16string& text = error.GetMessage();
-    if (error.GetErrorNumber() == 256) {
+int ReportedLine(const Failure& error) {
+    const std::u16string text = error.Report();
+    if (error.Message() == 256) {
         EXPECT_EQ(text, u"T256 File32(108)");
         return 108;
     }
@@ -274,7 +272,7 @@ TEST_F(RecordTableTest, EveryPlatformFailureGivesItsErrorLine) {
             platform::fault::FailNthCall(nth, EIO);
             try {
                 PatchRecordTable(T(), files.source, files.target, I(), kBlock);
-            } catch (const CXeMiscException& error) {
+            } catch (const Failure& error) {
                 raised = true;
                 lines.insert(ReportedLine(error));
             }
@@ -310,11 +308,11 @@ TEST_F(RecordTableTest, RandomIndexesNeverChangeTheBackupOrTheSize) {
                 table[random() % table.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
             }
         }
-        const CXeMiscException error = Patch(table, index, round % 4 == 1 ? 64 : kPatchBlockSize);
-        EXPECT_TRUE(error.GetErrorNumber() == kNoError || error.GetErrorNumber() == 250 ||
-                    error.GetErrorNumber() == 251);
+        const std::optional<Failure> error =
+            Patch(table, index, round % 4 == 1 ? 64 : kPatchBlockSize);
+        EXPECT_TRUE(!error || error->Message() == 250 || error->Message() == 251);
         EXPECT_EQ(fixtures::ReadFile(backupPath()), table);
-        if (error.GetErrorNumber() == kNoError) {
+        if (!error) {
             EXPECT_EQ(this->table().size(), table.size());
         }
     }

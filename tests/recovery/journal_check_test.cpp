@@ -158,17 +158,14 @@ TEST(JournalCheckTest, DamagedJournalIsLoggedAndNothingOfItApplied) {
         const std::string journalBytes = ReadBytes(path);
         const TreeSnapshot before = SnapshotTree(project.Root());
 
-        RecordingSalvane run;
-        const std::optional<CFileException> error = ReplayJournalFile(run, path, project.P());
+        const std::optional<Failure> error = ReplayJournalFile(path, project.P());
 
         if (!error) {
-            ADD_FAILURE() << "no file error";
+            ADD_FAILURE() << "no failure";
             continue;
         }
-        EXPECT_EQ(error->GetCause(), CFileException::kEndOfFile);
-        EXPECT_EQ(error->GetOsError(), -1);
-        EXPECT_EQ(error->GetFileName(), ToU16(path));
-        EXPECT_EQ(run.lines, (std::vector<std::u16string>{u"T250", ToU16(path)}));
+        EXPECT_EQ(error->FileName(), ToU16(path));
+        EXPECT_EQ(FailureLines(*error), (std::vector<std::u16string>{u"T250", ToU16(path)}));
         EXPECT_EQ(SnapshotTree(project.Root()), before);
         EXPECT_EQ(ReadBytes(path), journalBytes);
     }
@@ -271,9 +268,9 @@ TEST(JournalCheckTest, ReadFaultsMakeTheJournalUnreadable) {
         platform::fault::FailCalls(call, EIO);
         EXPECT_EQ(FaultOf(CheckJournal(journal)), JournalFault::Unreadable);
 
-        RecordingSalvane run;
-        EXPECT_THROW(run.ReplayJournal(journal, project.P()), CFileException);
-        EXPECT_EQ(run.lines, (std::vector<std::u16string>{u"T251", ToU16(path)}));
+        const std::optional<Failure> error = Replayed(journal, project.P());
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(FailureLines(*error), (std::vector<std::u16string>{u"T251", ToU16(path)}));
         platform::fault::Reset();
         EXPECT_TRUE(fs::exists(project.Project() / "victim.txt"));
     }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "recovery/Recovery.h"
 #include "storage/CRCFileTmpl.h"
 #include "storage/UtilFile.h"
+#include "support/log_recorder.h"
 
 using namespace storage;
 using namespace basics;
@@ -32,18 +34,27 @@ fs::path ReplayProject::WriteJournalBytes(const fixtures::Bytes& bytes) const {
     return path;
 }
 
-std::optional<CFileException> ReplayJournalFile(SalvaneRun& run, const fs::path& journal,
-                                                const std::u16string& project) {
+std::optional<Failure> ReplayJournalFile(const fs::path& journal, const std::u16string& project) {
     XeCRCFileTmpl32 file;
     const bool opened = file.Open(ToU16(journal), kGenericRead | kGenericWrite, kShareNone,
                                   kOpenExisting, kAttributeNormal);
     EXPECT_TRUE(opened) << journal;
+    return Replayed(file, project);
+}
+
+std::optional<Failure> Replayed(XeCRCFileTmpl32& journal, const std::u16string& project) {
     try {
-        run.ReplayJournal(file, project);
-    } catch (const CFileException& error) {
+        ReplayJournal(journal, project);
+    } catch (const Failure& error) {
         return error;
     }
     return std::nullopt;
+}
+
+std::vector<std::u16string> FailureLines(const Failure& failure) {
+    LogRecorder log;
+    LogFailure(log, failure);
+    return log.lines;
 }
 
 std::string AsString(const fixtures::Bytes& bytes) {

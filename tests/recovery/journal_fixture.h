@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "basics/XeException.h"
-#include "recovery/SalvaneRun.h"
+#include "basics/Failure.h"
+#include "recovery/JournalReplay.h"
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
 #include "tools/fixtures/JournalBuilder.h"
@@ -38,10 +38,14 @@ class ReplayProject {
 };
 
 // Opens the journal with read and write access and no sharing, as the run does, and
-// replays it on the project; the file error when the replay raises one.
-std::optional<basics::CFileException> ReplayJournalFile(recovery::SalvaneRun& run,
-                                                        const std::filesystem::path& journal,
-                                                        const std::u16string& project);
+// replays it on the project; the failure when the replay throws one.
+std::optional<basics::Failure> ReplayJournalFile(const std::filesystem::path& journal,
+                                                 const std::u16string& project);
+// Replays an open journal; the failure when the replay throws one.
+std::optional<basics::Failure> Replayed(storage::XeCRCFileTmpl32& journal,
+                                        const std::u16string& project);
+// The lines the recovery logs for a failure.
+std::vector<std::u16string> FailureLines(const basics::Failure& failure);
 
 // The bytes of a file as a string, for comparisons with ReadBytes.
 std::string AsString(const fixtures::Bytes& bytes);

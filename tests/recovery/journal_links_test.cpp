@@ -150,16 +150,14 @@ TEST(JournalLinksTest, RecordsNeverReachThroughLinks) {
                      fs::copy_options::overwrite_existing);
         entry.expectedChange(model.Project());
 
-        RecordingSalvane run;
-        const std::optional<CFileException> error = ReplayJournalFile(run, path, project.P());
+        const std::optional<Failure> error = ReplayJournalFile(path, project.P());
         EXPECT_EQ(SnapshotTree(project.Outside()), outsideBefore);
         EXPECT_EQ(ProjectTree(project), ProjectTree(model));
         const Lines expected =
             entry.expectedLines.empty()
                 ? Lines{}
                 : Lines{entry.expectedLines[0], project.X(entry.expectedLines[1])};
-        EXPECT_EQ(run.lines, expected);
-        EXPECT_EQ(error.has_value(), !expected.empty());
+        EXPECT_EQ(error ? FailureLines(*error) : Lines{}, expected);
     }
 }
 

@@ -216,21 +216,18 @@ TEST(JournalReplayFuzzTest, NothingOutsideTheProjectChanges) {
         const fs::path path =
             project.WriteJournalBytes(fixtures::FrameJournal(fuzzer.MakePayload()));
 
-        RecordingSalvane run;
-        std::optional<CFileException> error;
+        std::optional<Failure> error;
         try {
-            error = ReplayJournalFile(run, path, project.P());
-        } catch (const CException&) {
-            ADD_FAILURE() << "an exception other than the file error";
+            error = ReplayJournalFile(path, project.P());
+        } catch (...) {
+            ADD_FAILURE() << "an exception other than the replay's failure";
         }
         if (error) {
-            EXPECT_EQ(run.lines.size(), 2u);
-            EXPECT_EQ(error->GetCause(), CFileException::kEndOfFile);
-        } else {
-            EXPECT_TRUE(run.lines.empty());
+            EXPECT_EQ(error->Paths().size(), 1u);
+            EXPECT_FALSE(error->FileName().empty());
         }
         // Refused journals name themselves; any other outcome comes from the records.
-        reachedRecords += !error || error->GetFileName() != ToU16(path) ? 1 : 0;
+        reachedRecords += !error || error->FileName() != ToU16(path) ? 1 : 0;
         EXPECT_EQ(SnapshotTree(project.Outside()), outside);
         EXPECT_EQ(TopEntries(project.Root()), (std::vector<std::string>{"outside", "p.mdpj"}));
         if (testing::Test::HasFailure()) {

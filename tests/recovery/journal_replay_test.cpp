@@ -12,6 +12,7 @@
 #include "platform/posix/syscalls.h"
 #include "platform/testing/fault.h"
 #include "recovery_fixture.h"
+#include "support/change_log.h"
 #include "support/fault_guard.h"
 #include "support/tree_snapshot.h"
 
@@ -69,9 +70,7 @@ TEST(JournalReplayTest, ReplaysHandWrittenRecords) {
     const fs::path path =
         project.WriteJournalBytes(fixtures::FrameJournal(Concat({typeFive, typeFour})));
 
-    RecordingSalvane run;
-    EXPECT_FALSE(ReplayJournalFile(run, path, project.P()).has_value());
-    EXPECT_TRUE(run.lines.empty());
+    EXPECT_FALSE(ReplayJournalFile(path, project.P()).has_value());
     EXPECT_EQ(ProjectTree(project), Tree({{"b", "0123456\xAA\xBB\xCC"}}));
 }
 
@@ -83,38 +82,9 @@ TEST(JournalReplayTest, EmptyPayloadTouchesNothing) {
     ASSERT_EQ(fs::file_size(path), 15u);
     const TreeSnapshot before = SnapshotTree(project.Root());
 
-    RecordingSalvane run;
-    EXPECT_FALSE(ReplayJournalFile(run, path, project.P()).has_value());
-    EXPECT_TRUE(run.lines.empty());
+    EXPECT_FALSE(ReplayJournalFile(path, project.P()).has_value());
     EXPECT_EQ(SnapshotTree(project.Root()), before);
 }
-
-// Notes the record operations in the order they are called.
-class OrderRecordingSalvane : public RecordingSalvane {
-  public:
-    void RestoreOldFolder(XeCRCFileTmpl32& journal, const std::u16string& x) override {
-        calls.push_back(u"1 " + x);
-        RecordingSalvane::RestoreOldFolder(journal, x);
-    }
-    void RemoveFolder(XeCRCFileTmpl32& journal, const std::u16string& x) override {
-        calls.push_back(u"2 " + x);
-        RecordingSalvane::RemoveFolder(journal, x);
-    }
-    void RestoreOldFile(XeCRCFileTmpl32& journal, const std::u16string& x) override {
-        calls.push_back(u"3 " + x);
-        RecordingSalvane::RestoreOldFile(journal, x);
-    }
-    void RemoveFile(XeCRCFileTmpl32& journal, const std::u16string& x) override {
-        calls.push_back(u"4 " + x);
-        RecordingSalvane::RemoveFile(journal, x);
-    }
-    void RestoreFileBytes(XeCRCFileTmpl32& journal, std::uint64_t footer,
-                          const std::u16string& x) override {
-        calls.push_back(u"5 " + x);
-        RecordingSalvane::RestoreFileBytes(journal, footer, x);
-    }
-    std::vector<std::u16string> calls;
-};
 
 TEST(JournalReplayTest, UndoesNewestRecordFirst) {
     RecoveryMessages messages;
@@ -126,9 +96,12 @@ TEST(JournalReplayTest, UndoesNewestRecordFirst) {
         project.WriteJournal(JournalBuilder().FileCreated(u"\\new.txt").FileReplaced(u"\\a.vhpt"));
     const std::string journalBytes = ReadBytes(path);
 
-    OrderRecordingSalvane run;
-    EXPECT_FALSE(ReplayJournalFile(run, path, project.P()).has_value());
-    EXPECT_EQ(run.calls, (Lines{u"3 " + project.X(u"\\a.vhpt"), u"4 " + project.X(u"\\new.txt")}));
+    const ChangeLog changes;
+    EXPECT_FALSE(ReplayJournalFile(path, project.P()).has_value());
+    const std::optional<std::size_t> restored = changes.Find(platform::Call::Rename, "/a.vhpt");
+    const std::optional<std::size_t> removed = changes.Find(platform::Call::Unlink, "/new.txt");
+    ASSERT_TRUE(restored && removed);
+    EXPECT_LT(*restored, *removed) << "the newer record is undone first";
     EXPECT_EQ(ProjectTree(project), Tree({{"a.vhpt", "earlier"}}));
     EXPECT_EQ(ReadBytes(path), journalBytes);  // the replay never changes its journal
 }
@@ -207,9 +180,7 @@ TEST(JournalReplayTest, UndoesEachRecordType) {
         ReplayProject project;
         entry.setup(project.Project());
         const fs::path path = project.WriteJournal(entry.journal);
-        RecordingSalvane run;
-        EXPECT_FALSE(ReplayJournalFile(run, path, project.P()).has_value());
-        EXPECT_TRUE(run.lines.empty());
+        EXPECT_FALSE(ReplayJournalFile(path, project.P()).has_value());
         EXPECT_EQ(ProjectTree(project), entry.expected);
     }
 }
@@ -303,16 +274,14 @@ TEST(JournalReplayTest, FailuresLogThenRaiseTheFileError) {
         const fs::path path = project.WriteJournal(entry.journal);
         const TreeSnapshot before = SnapshotTree(project.Root());
 
-        RecordingSalvane run;
-        const std::optional<CFileException> error = ReplayJournalFile(run, path, project.P());
+        const std::optional<Failure> error = ReplayJournalFile(path, project.P());
         if (!error) {
-            ADD_FAILURE() << "no file error";
+            ADD_FAILURE() << "no failure";
             continue;
         }
-        EXPECT_EQ(error->GetCause(), 14);
-        EXPECT_EQ(error->GetOsError(), -1);
-        EXPECT_EQ(error->GetFileName(), project.X(entry.errorName));
-        EXPECT_EQ(run.lines, (Lines{MessageLine(entry.message), project.X(entry.loggedName)}));
+        EXPECT_EQ(error->FileName(), project.X(entry.errorName));
+        EXPECT_EQ(FailureLines(*error),
+                  (Lines{MessageLine(entry.message), project.X(entry.loggedName)}));
         if (entry.treeUnchanged) {
             EXPECT_EQ(SnapshotTree(project.Root()), before);
         }
@@ -346,16 +315,15 @@ TEST(JournalReplayTest, FailureStopsBetweenNewerAndOlderRecords) {
                                                        .Append(entry.failing)
                                                        .FileCreated(u"\\newer.txt"));
 
-        RecordingSalvane run;
-        const std::optional<CFileException> error = ReplayJournalFile(run, path, project.P());
+        const std::optional<Failure> error = ReplayJournalFile(path, project.P());
         if (!error) {
-            ADD_FAILURE() << "no file error";
+            ADD_FAILURE() << "no failure";
             continue;
         }
-        EXPECT_EQ(error->GetFileName(), project.X(entry.errorName));
+        EXPECT_EQ(error->FileName(), project.X(entry.errorName));
         const std::u16string logged =
             entry.lines[1] == u"P" ? project.P() : project.X(entry.lines[1]);
-        EXPECT_EQ(run.lines, (Lines{entry.lines[0], logged}));
+        EXPECT_EQ(FailureLines(*error), (Lines{entry.lines[0], logged}));
         EXPECT_EQ(ProjectTree(project), Tree({{"older.txt", "o"}, {"a.vhpt", "a"}}));
     }
 }
@@ -409,9 +377,7 @@ TEST(JournalReplayTest, RestoresEarlierLengthAndSavedBytes) {
         WriteBytes(project.Project() / "sub" / "t.vhpt", entry.file);
         const fs::path path = project.WriteJournal(JournalBuilder().BytesChanged(
             u"\\sub\\t.vhpt", entry.earlierLength, entry.offset, AsBytes(entry.saved)));
-        RecordingSalvane run;
-        EXPECT_FALSE(ReplayJournalFile(run, path, project.P()).has_value());
-        EXPECT_TRUE(run.lines.empty());
+        EXPECT_FALSE(ReplayJournalFile(path, project.P()).has_value());
         EXPECT_EQ(ReadBytes(project.Project() / "sub" / "t.vhpt"),
                   entry.expected(entry.file, entry.saved));
     }
@@ -492,13 +458,14 @@ TEST(JournalReplayTest, RestoreStepsThatFailAreReported) {
         XeCRCFileTmpl32 journal;
         ASSERT_TRUE(journal.Open(ToU16(path), kGenericRead | kGenericWrite, kShareNone,
                                  kOpenExisting, kAttributeNormal));
-        RecordingSalvane run;
+        std::optional<Failure> error;
         {
             const FailingCallOnFile failing(entry.call, "p.mdpj/t", entry.nth);
-            EXPECT_THROW(run.ReplayJournal(journal, project.P()), CFileException);
+            error = Replayed(journal, project.P());
             EXPECT_TRUE(FailingCallOnFile::Delivered());
         }
-        EXPECT_EQ(run.lines, (Lines{u"T251", project.X(u"\\t")}));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(FailureLines(*error), (Lines{u"T251", project.X(u"\\t")}));
         EXPECT_EQ(ReadBytes(project.Project() / "t"), entry.expected);
     }
 }
@@ -553,12 +520,13 @@ TEST(JournalReplayTest, EntriesOfUnknownKindAreNotTakenForAbsent) {
         XeCRCFileTmpl32 journal;
         ASSERT_TRUE(journal.Open(ToU16(path), kGenericRead | kGenericWrite, kShareNone,
                                  kOpenExisting, kAttributeNormal));
-        RecordingSalvane run;
+        std::optional<Failure> error;
         {
             const UnexaminableEntry unexaminable(entry.unexaminable);
-            EXPECT_THROW(run.ReplayJournal(journal, project.P()), CFileException);
+            error = Replayed(journal, project.P());
         }
-        EXPECT_EQ(run.lines, (Lines{u"T251", project.X(entry.loggedName)}));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(FailureLines(*error), (Lines{u"T251", project.X(entry.loggedName)}));
         EXPECT_EQ(SnapshotTree(project.Root()), before);
     }
 }
@@ -588,8 +556,7 @@ TEST(JournalReplayTest, ReplayAfterAnyFaultEndsInTheSameTree) {
         const fs::path path = setup(reference);
         XeCRCFileTmpl32 journal;
         ASSERT_TRUE(openJournal(journal, path));
-        RecordingSalvane run;
-        calls = CountPlatformCalls([&] { run.ReplayJournal(journal, reference.P()); });
+        calls = CountPlatformCalls([&] { recovery::ReplayJournal(journal, reference.P()); });
         expected = ProjectTree(reference);
     }
     ASSERT_GT(calls, 10);
@@ -603,28 +570,19 @@ TEST(JournalReplayTest, ReplayAfterAnyFaultEndsInTheSameTree) {
             ASSERT_TRUE(openJournal(journal, path));
             FaultGuard guard;
             platform::fault::FailNthCall(nth, EIO);
-            RecordingSalvane run;
-            bool failed = false;
-            try {
-                run.ReplayJournal(journal, project.P());
-            } catch (const CFileException&) {
-                failed = true;
-            }
-            if (failed) {
-                EXPECT_EQ(run.lines.size(), 2u);
-                EXPECT_TRUE(!run.lines.empty() &&
-                            (run.lines[0] == u"T250" || run.lines[0] == u"T251" ||
-                             run.lines[0] == u"T253"));
+            const std::optional<Failure> error = Replayed(journal, project.P());
+            if (error) {
+                EXPECT_EQ(error->Paths().size(), 1u);
+                EXPECT_TRUE(error->Message() == 250 || error->Message() == 251 ||
+                            error->Message() == 253);
             } else {
-                EXPECT_TRUE(run.lines.empty());
                 EXPECT_EQ(ProjectTree(project), expected);
             }
         }
         EXPECT_EQ(ReadBytes(path), journalBytes);
         XeCRCFileTmpl32 journal;
         ASSERT_TRUE(openJournal(journal, path));
-        RecordingSalvane again;
-        EXPECT_NO_THROW(again.ReplayJournal(journal, project.P()));
+        EXPECT_FALSE(Replayed(journal, project.P()).has_value());
         EXPECT_EQ(ProjectTree(project), expected);
     }
 }

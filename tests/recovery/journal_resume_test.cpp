@@ -82,18 +82,16 @@ TEST(JournalResumeTest, GoesOnFromAMarkOnlyWhereARecordEnds) {
         const fs::path mark = project.Project() / ".rcv" / "Salvane.replay";
         const std::string markBefore = ReadBytes(mark);
 
-        RecordingSalvane run;
-        const std::optional<CFileException> error = ReplayJournalFile(run, path, project.P());
+        const std::optional<Failure> error = ReplayJournalFile(path, project.P());
         EXPECT_EQ(ProjectTree(project), c.projectAfter);
         EXPECT_EQ(SnapshotTree(project.Outside()), Tree({{"a.txt", "outside a"}}));
         if (c.refused) {
             ASSERT_TRUE(error.has_value());
-            EXPECT_EQ(error->GetFileName(), ToU16(mark));
-            EXPECT_EQ(run.lines, (std::vector<std::u16string>{u"T250", ToU16(mark)}));
+            EXPECT_EQ(error->FileName(), ToU16(mark));
+            EXPECT_EQ(FailureLines(*error), (std::vector<std::u16string>{u"T250", ToU16(mark)}));
             EXPECT_EQ(ReadBytes(mark), markBefore) << "the damaged mark stays as it was";
         } else {
             EXPECT_FALSE(error.has_value());
-            EXPECT_TRUE(run.lines.empty());
         }
     }
 }

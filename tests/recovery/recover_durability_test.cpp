@@ -23,8 +23,8 @@ TEST(RecoverDurabilityTest, EachStepThatMakesChangesCountComesAfterTheirFlush) {
     const fs::path project = folder.Path() / "Project.mdpj";
     fixtures::MakeJournalledProject(project);
     ChangeLog log;
-    RecordingSalvane run;
-    ASSERT_EQ(run.RecoverProject(ToU16(project)), 1);
+    LogRecorder run;
+    ASSERT_TRUE(recovery::RecoverProject(ToU16(project), run).Succeeded());
 
     const auto& entries = log.Entries();
     int marks = 0;

@@ -7,31 +7,18 @@
 #include <cerrno>
 #include <set>
 
-#include "basics/XeException.h"
+#include "basics/Failure.h"
 #include "platform/native_text.h"
 #include "platform/testing/fault.h"
 #include "recovery_fixture.h"
 #include "support/damaged_project.h"
 #include "support/fault_guard.h"
 
-using namespace storage;
 using namespace basics;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Notes the platform calls at which the replay of the journal began and ended.
-class WatchedRun : public RecordingSalvane {
-  public:
-    void ReplayJournal(XeCRCFileTmpl32& journal, const std::u16string& project) override {
-        replayBegin = platform::fault::CallCount() + 1;
-        SalvaneRun::ReplayJournal(journal, project);
-        replayEnd = platform::fault::CallCount();
-    }
-    std::int64_t replayBegin = -1;
-    std::int64_t replayEnd = -1;
-};
 
 // Whether an entry is one the journal's records name (or lies inside one).
 bool NamedByTheJournal(const std::string& path) {
@@ -65,40 +52,29 @@ TEST(RecoverFaultsTest, EveryFailingCallIsRecoveredByACleanRun) {
     const TreeSnapshot damaged = SnapshotTree(project.Path());
     const TreeSnapshot recovered = RecoveredTree();
 
-    WatchedRun clean;
-    const std::int64_t calls =
-        CountPlatformCalls([&] { ASSERT_EQ(clean.RecoverProject(project.P()), 1); });
-    ASSERT_GT(clean.replayBegin, 0);
+    LogRecorder clean;
+    const std::int64_t calls = CountPlatformCalls(
+        [&] { ASSERT_TRUE(recovery::RecoverProject(project.P(), clean).Succeeded()); });
 
     for (std::int64_t nth = 1; nth <= calls; ++nth) {
         SCOPED_TRACE("failing call " + std::to_string(nth));
         project.Reset();
-        WatchedRun run;
-        bool replayFailed = false;
+        LogRecorder run;
         platform::fault::Reset();
         platform::fault::FailNthCall(nth, EIO);
-        try {
-            run.RecoverProject(project.P());
-        } catch (const CFileException&) {
-            replayFailed = true;
-        } catch (...) {
-            ADD_FAILURE() << "only a replay failure may leave the run";
-        }
+        const RunResult result = recovery::RecoverProject(project.P(), run);
         platform::fault::Reset();
 
-        if (replayFailed) {
-            ASSERT_GE(nth, clean.replayBegin);
-            ASSERT_LE(nth, clean.replayEnd);
+        // A failure of the journal replay names the file it stopped at.
+        if (!result.Succeeded() && !result.failure->FileName().empty()) {
             const TreeSnapshot after = SnapshotTree(project.Path());
             EXPECT_EQ(Unnamed(after), Unnamed(damaged));
             EXPECT_EQ(after.at(".rcv/1.m"), damaged.at(".rcv/1.m")) << "the journal stays whole";
         }
-        RecordingSalvane again;
-        try {
-            EXPECT_EQ(again.RecoverProject(project.P()), 1);
-        } catch (const CFileException& error) {
-            ADD_FAILURE() << "the clean run stopped at " << platform::ToUtf8(error.GetFileName());
-        }
+        LogRecorder again;
+        const RunResult clean = recovery::RecoverProject(project.P(), again);
+        EXPECT_TRUE(clean.Succeeded())
+            << "the clean run stopped: " << platform::ToUtf8(clean.failure->FileName());
         EXPECT_EQ(WithoutKeyIdentifiers(SnapshotTree(project.Path())), recovered);
     }
 }

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "basics/XeException.h"
 #include "platform/native_text.h"
 #include "recovery_fixture.h"
 #include "support/damaged_project.h"
@@ -19,17 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a recovery; a replay failure that leaves the run is a failed run too.
-int Recover(RecordingSalvane& run, const std::u16string& path) {
-    try {
-        return run.RecoverProject(path);
-    } catch (const basics::CFileException& error) {
-        run.lines.push_back(u"file error at " + error.GetFileName());
-        return 0;
-    }
+// Runs a recovery; whether it succeeded.
+bool Recover(LogRecorder& run, const std::u16string& path) {
+    return recovery::RecoverProject(path, run).Succeeded();
 }
 
-std::string Log(const RecordingSalvane& run) {
+std::string Log(const LogRecorder& run) {
     std::string text;
     for (const std::u16string& line : run.lines) {
         text += platform::ToUtf8(line) + "\n";
@@ -44,8 +38,8 @@ void SweepRecovery(const std::function<void(const fs::path&)>& make, const TreeS
     const std::u16string path = ToU16(project);
 
     make(project);
-    RecordingSalvane uninterrupted;
-    ASSERT_EQ(Recover(uninterrupted, path), 1) << Log(uninterrupted);
+    LogRecorder uninterrupted;
+    ASSERT_TRUE(Recover(uninterrupted, path)) << Log(uninterrupted);
     ASSERT_EQ(WithoutKeyIdentifiers(SnapshotTree(project)), expected);
 
     const std::int64_t calls = SweepKills({
@@ -56,8 +50,8 @@ void SweepRecovery(const std::function<void(const fs::path&)>& make, const TreeS
         SweptRun::Recovery,
         path,
         [&](std::int64_t, bool) {
-            RecordingSalvane next;
-            EXPECT_EQ(Recover(next, path), 1) << Log(next);
+            LogRecorder next;
+            EXPECT_TRUE(Recover(next, path)) << Log(next);
             EXPECT_EQ(WithoutKeyIdentifiers(SnapshotTree(project)), expected);
         },
     });
@@ -78,9 +72,9 @@ TEST(RecoverKillTest, AKilledRecoveryOfFourDependentJournalsIsGoneOnWith) {
     TreeSnapshot expected = SnapshotTree(before);
     TempFolder keys;
     fixtures::MakeJournalledProject(keys.Path() / "P.mdpj");
-    RecordingSalvane run;
+    LogRecorder run;
     RecoveryMessages messages;
-    ASSERT_EQ(Recover(run, ToU16(keys.Path() / "P.mdpj")), 1) << Log(run);
+    ASSERT_TRUE(Recover(run, ToU16(keys.Path() / "P.mdpj"))) << Log(run);
     for (const auto& [entry, value] : WithoutKeyIdentifiers(SnapshotTree(keys.Path() / "P.mdpj"))) {
         if (entry.starts_with(".own") || entry.starts_with(".rcv")) {
             expected[entry] = value;

@@ -4,9 +4,10 @@
 
 #include <cerrno>
 
-#include "basics/XeException.h"
+#include "basics/Failure.h"
 #include "platform/testing/fault.h"
 #include "recovery_fixture.h"
+#include "storage/File32.h"
 #include "support/damaged_project.h"
 #include "support/fault_guard.h"
 #include "tools/fixtures/JournalBuilder.h"
@@ -20,8 +21,10 @@ namespace fs = std::filesystem;
 
 class RecoverProjectTest : public ::testing::Test {
   protected:
-    int Recover(const std::u16string& path) { return run_.RecoverProject(path); }
-    int Recover() { return Recover(project_.P()); }
+    basics::RunResult Recover(const std::u16string& path) {
+        return recovery::RecoverProject(path, run_);
+    }
+    basics::RunResult Recover() { return Recover(project_.P()); }
     fs::path P(const char* relative = "") const { return project_.Path() / relative; }
     std::u16string U(const char* relative) const { return project_.P(relative); }
     std::vector<std::u16string> Lines(std::initializer_list<std::u16string> lines) const {
@@ -36,11 +39,11 @@ class RecoverProjectTest : public ::testing::Test {
 
     DamagedProject project_;
     RecoveryMessages messages_;
-    RecordingSalvane run_;
+    LogRecorder run_;
 };
 
 TEST_F(RecoverProjectTest, RecoversTheDamagedProjectAndASecondRunChangesNothing) {
-    ASSERT_EQ(Recover(), 1);
+    ASSERT_TRUE(Recover().Succeeded());
     EXPECT_EQ(run_.lines, Lines({u"T300", project_.P(), u"T301"}));
     const TreeSnapshot recovered = SnapshotTree(P());
     EXPECT_EQ(WithoutKeyIdentifiers(recovered), RecoveredTree());
@@ -50,7 +53,7 @@ TEST_F(RecoverProjectTest, RecoversTheDamagedProjectAndASecondRunChangesNothing)
         << "a key file of 24 bytes is left as it is";
 
     run_.lines.clear();
-    ASSERT_EQ(Recover(), 1);
+    ASSERT_TRUE(Recover().Succeeded());
     EXPECT_EQ(run_.lines, Lines({u"T300", project_.P(), u"T301"}));
     EXPECT_EQ(SnapshotTree(P()), recovered) << "key files byte for byte";
 }
@@ -65,7 +68,7 @@ TEST_F(RecoverProjectTest, PathsThatAreNoVersion5ProjectAreRefused) {
     for (const std::u16string& path : paths) {
         const TreeSnapshot before = SnapshotTree(project_.Temp().Path());
         run_.lines.clear();
-        EXPECT_EQ(Recover(path), 0);
+        EXPECT_FALSE(Recover(path).Succeeded());
         EXPECT_EQ(run_.lines, Lines({u"T253", path}));
         EXPECT_EQ(SnapshotTree(project_.Temp().Path()), before);
     }
@@ -77,7 +80,7 @@ TEST_F(RecoverProjectTest, ReadOnlyFileAnywhereStopsBeforeTheLock) {
         SetReadOnly(P(file), true);
         const TreeSnapshot before = SnapshotTree(P());
         run_.lines.clear();
-        EXPECT_EQ(Recover(), 0);
+        EXPECT_FALSE(Recover().Succeeded());
         ExpectFailedUnchanged(before, u"T251", U(file));
         SetReadOnly(P(file), false);
     }
@@ -88,13 +91,13 @@ TEST_F(RecoverProjectTest, OwnerFolderMissingOrHeldByAnotherProgram) {
         XeFile32 holder;
         ASSERT_TRUE(holder.Open(U(".own"), kReadData, kShareNone, kOpenExisting, kBackupSemantics));
         const TreeSnapshot before = SnapshotTree(P());
-        EXPECT_EQ(Recover(), 0);
+        EXPECT_FALSE(Recover().Succeeded());
         ExpectFailedUnchanged(before, u"T257", U(".own"));
     }
     fs::remove_all(P(".own"));
     const TreeSnapshot before = SnapshotTree(P());
     run_.lines.clear();
-    EXPECT_EQ(Recover(), 0);
+    EXPECT_FALSE(Recover().Succeeded());
     ExpectFailedUnchanged(before, u"T257", U(".own"));
 }
 
@@ -108,7 +111,7 @@ TEST_F(RecoverProjectTest, WithoutJournalsThePurgeAndTheKeyRepairStillRun) {
             fs::remove(P(".rcv"));
         }
         run_.lines.clear();
-        ASSERT_EQ(Recover(), 1);
+        ASSERT_TRUE(Recover().Succeeded());
         EXPECT_EQ(run_.lines, Lines({u"T300", project_.P(), u"T301"}));
         const TreeSnapshot after = SnapshotTree(P());
         EXPECT_EQ(after.count("notes/old-draft.vhpt.old"), 0u);
@@ -129,7 +132,7 @@ TEST_F(RecoverProjectTest, JournalsWithoutTrailerAreDiscardedUnread) {
         project_.Reset();
         fixtures::WriteFile(P(".rcv/1.m"), bytes);
         run_.lines.clear();
-        ASSERT_EQ(Recover(), 1);
+        ASSERT_TRUE(Recover().Succeeded());
         EXPECT_FALSE(fs::exists(P(".rcv/1.m")));
         EXPECT_TRUE(fs::exists(P("drafts"))) << "nothing of it was replayed";
     }
@@ -141,7 +144,7 @@ TEST_F(RecoverProjectTest, JournalWithAWrongCrcStopsTheRunAndStays) {
     journal[0] ^= 0x40;
     fixtures::WriteFile(P(".rcv/1.m"), journal);
     const TreeSnapshot before = SnapshotTree(P());
-    EXPECT_EQ(Recover(), 0);
+    EXPECT_FALSE(Recover().Succeeded());
     ExpectFailedUnchanged(before, u"T250", U(".rcv/1.m"));
 }
 
@@ -150,23 +153,19 @@ TEST_F(RecoverProjectTest, TwoIntactJournalsAreBothReplayedAndDeleted) {
     second.FileCreated(u"\\notes\\later.vhpt");
     WriteBytes(P("notes/later.vhpt"), "made after the first journal");
     second.WriteTo(P(".rcv/2.m"));
-    ASSERT_EQ(Recover(), 1);
+    ASSERT_TRUE(Recover().Succeeded());
     EXPECT_EQ(WithoutKeyIdentifiers(SnapshotTree(P())), RecoveredTree());
 }
 
-TEST_F(RecoverProjectTest, ReplayFailureLeavesAsAFileErrorWithTheJournalInPlace) {
+TEST_F(RecoverProjectTest, ReplayFailureNamesItsFileWithTheJournalInPlace) {
     fs::remove(P(".rcv/0.m"));
     fs::remove_all(P("notes/4.vhpt.old"));  // the backup that record 4 brings back
     const fixtures::Bytes journal = fixtures::ReadFile(P(".rcv/1.m"));
     const TreeSnapshot before = SnapshotTree(P());
-    try {
-        Recover();
-        FAIL() << "the replay failure must leave the run";
-    } catch (const CFileException& error) {
-        EXPECT_EQ(error.GetCause(), CFileException::kEndOfFile);
-        EXPECT_EQ(error.GetOsError(), -1);
-        EXPECT_EQ(error.GetFileName(), U("notes/4.vhpt"));
-    }
+    const basics::RunResult result = Recover();
+    ASSERT_FALSE(result.Succeeded());
+    EXPECT_EQ(result.failure->Message(), 253u);
+    EXPECT_EQ(result.failure->FileName(), U("notes/4.vhpt")) << "the error box names the file";
     EXPECT_EQ(run_.lines, Lines({u"T300", project_.P(), u"T253", U("notes/4.vhpt.old")}));
     const TreeSnapshot after = SnapshotTree(P());
     EXPECT_EQ(fixtures::ReadFile(P(".rcv/1.m")), journal) << "neither emptied nor deleted";
@@ -184,7 +183,7 @@ TEST_F(RecoverProjectTest, BackupsAreRemovedEverywhereButNeverThroughALink) {
     WriteBytes(project_.Temp().Path() / "outside" / "deep" / "x.old", "outside");
     fs::create_directory_symlink(project_.Temp().Path() / "outside", P("linked"));
     fs::create_directory_symlink(project_.Temp().Path() / "outside", P("linked.old"));
-    ASSERT_EQ(Recover(), 1);
+    ASSERT_TRUE(Recover().Succeeded());
     const TreeSnapshot after = SnapshotTree(P());
     for (const auto& [path, entry] : after) {
         EXPECT_FALSE(path.ends_with(".old") || path.ends_with(".OLD")) << path;
@@ -200,7 +199,7 @@ TEST_F(RecoverProjectTest, PurgeAndKeyRepairFailuresAreReported) {
         XeFile32 holder;
         ASSERT_TRUE(holder.Open(U("notes/old-draft.vhpt.old"), kGenericRead, kShareNone,
                                 kOpenExisting, kAttributeNormal));
-        EXPECT_EQ(Recover(), 0);
+        EXPECT_FALSE(Recover().Succeeded());
         EXPECT_EQ(run_.lines,
                   Lines({u"T300", project_.P(), u"T251", U("notes/old-draft.vhpt.old")}));
         EXPECT_FALSE(fs::exists(P(".rcv/1.m"))) << "all journals are gone";
@@ -211,7 +210,7 @@ TEST_F(RecoverProjectTest, PurgeAndKeyRepairFailuresAreReported) {
         project_.Reset();
         run_.lines.clear();
         WriteBytes(P("media/3.vhpi"), std::string(20, 'i'));
-        EXPECT_EQ(Recover(), 0);
+        EXPECT_FALSE(Recover().Succeeded());
         EXPECT_EQ(run_.lines, Lines({u"T300", project_.P(), u"T250", U("media/3.vhpi")}));
         const TreeSnapshot after = SnapshotTree(P());
         EXPECT_EQ(after.count("notes/old-draft.vhpt.old"), 0u) << "backups were purged";

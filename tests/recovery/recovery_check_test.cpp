@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "basics/XeException.h"
+#include "basics/Failure.h"
 #include "platform/testing/fault.h"
 #include "recovery/RecoveryCheck.h"
 #include "recovery/ReplayProgress.h"
@@ -26,11 +26,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using storage::CheckVerdict;
+using basics::CheckVerdict;
 
 void Recover(const DamagedProject& project) {
-    RecordingSalvane run;
-    ASSERT_EQ(run.RecoverProject(project.P()), 1);
+    LogRecorder run;
+    ASSERT_TRUE(recovery::RecoverProject(project.P(), run).Succeeded());
 }
 
 // Replaces the sample's journals with one holding `journal`.
@@ -189,7 +189,7 @@ TEST_P(RecoveryCheckTest, ChangesNothingAndForetellsTheRecovery) {
     }
     const TreeStamps before = StampTree(project_.Temp().Path());
     const TreeSnapshot contents = SnapshotTree(project_.Temp().Path());
-    RecordingSalvane check;
+    LogRecorder check;
     const WatchedCheck watched =
         WatchCheck([&] { return recovery::CheckRecovery(check, project_.P()); });
     EXPECT_EQ(watched.verdict, c.verdict);
@@ -197,13 +197,8 @@ TEST_P(RecoveryCheckTest, ChangesNothingAndForetellsTheRecovery) {
     EXPECT_EQ(StampTree(project_.Temp().Path()), before);
     ASSERT_GE(check.lines.size(), 2u);
 
-    RecordingSalvane run;
-    int recovered = 0;
-    try {
-        recovered = run.RecoverProject(project_.P());
-    } catch (const basics::CFileException&) {
-        recovered = 0;  // a replay failure leaves as a file error, after its lines
-    }
+    LogRecorder run;
+    const int recovered = recovery::RecoverProject(project_.P(), run).Succeeded() ? 1 : 0;
     switch (c.verdict) {
         case CheckVerdict::NothingToDo:
             EXPECT_EQ(recovered, 1);
@@ -236,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecoveryCheckTest, ::testing::ValuesIn(kCases),
 TEST(RecoveryCheck, ListsWhatARecoveryOfTheSampleWouldDo) {
     DamagedProject project;
     RecoveryMessages messages;
-    RecordingSalvane check;
+    LogRecorder check;
     ASSERT_EQ(recovery::CheckRecovery(check, project.P()), CheckVerdict::WorkToDo);
     // The replay puts archive.old and notes/4.vhpt.old back in place, so the purge
     // would find only the other backups.
@@ -255,7 +250,7 @@ TEST(RecoveryCheck, HeldLockFailsTheCheckAndIsLeftHeld) {
     RecoveryMessages messages;
     storage::OwnerLock other;
     ASSERT_TRUE(other.Take(project.P()));
-    RecordingSalvane check;
+    LogRecorder check;
     EXPECT_EQ(recovery::CheckRecovery(check, project.P()), CheckVerdict::WouldFail);
     EXPECT_EQ(check.lines, (std::vector<std::u16string>{u"T320", project.P(), u"T257",
                                                         project.P(".own"), u"T326"}));
@@ -267,7 +262,7 @@ TEST(RecoveryCheck, FaultSweepChangesNothing) {
     DamagedProject project;
     RecoveryMessages messages;
     ExpectCheckChangesNothingUnderFaults(project.Temp().Path(), [&] {
-        RecordingSalvane check;
+        LogRecorder check;
         return recovery::CheckRecovery(check, project.P());
     });
 }
@@ -299,7 +294,7 @@ TEST(RecoveryCheck, ReplayThatWasInterruptedGoesOnFromItsMark) {
     LeaveMark(
         project, "7.m",
         fixtures::MakeJournalRecord(fixtures::JournalRecordType::FileCreated, u"\\a.vhpt").size());
-    RecordingSalvane check;
+    LogRecorder check;
     ASSERT_EQ(recovery::CheckRecovery(check, project.P()), CheckVerdict::WorkToDo);
     const std::u16string journalPath = project.P(".rcv/7.m");
     EXPECT_NE(std::find(check.lines.begin(), check.lines.end(), u"T329 " + journalPath),
@@ -314,7 +309,7 @@ TEST(RecoveryCheck, MarkWithoutItsJournalWouldBeRemoved) {
     OnlyJournal(project, fixtures::JournalBuilder().FileCreated(u"\\gone.vhpt"));
     LeaveMark(project, "7.m", 10);
     fs::remove(project.Path() / ".rcv" / "7.m");
-    RecordingSalvane check;
+    LogRecorder check;
     ASSERT_EQ(recovery::CheckRecovery(check, project.P()), CheckVerdict::WorkToDo);
     EXPECT_NE(std::find(check.lines.begin(), check.lines.end(),
                         u"T335 " + recovery::ReplayMarkPath(project.P())),

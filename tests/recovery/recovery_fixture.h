@@ -1,11 +1,11 @@
-// What the recovery tool's tests share: short texts for the messages the run logs and
-// a run that records its log.
+// What the recovery tool's tests share: short texts for the messages the run logs.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "recovery/SalvaneRun.h"
+#include "recovery/Recovery.h"
+#include "support/log_recorder.h"
 #include "support/message_fixture.h"
 
 // Installs texts "T<number>" for every message the run logs, and a file-error format.
@@ -19,10 +19,4 @@ class RecoveryMessages : public ScopedTestMessages {
                {320, u"T320"},    {325, u"T325"},         {326, u"T326"},    {327, u"T327 %s %u"},
                {328, u"T328 %s"}, {329, u"T329 %s"},      {330, u"T330 %s"}, {331, u"T331 %s"},
                {332, u"T332 %s"}, {333, u"T333 %s"},      {334, u"T334"},    {335, u"T335 %s"}}) {}
-};
-
-class RecordingSalvane : public recovery::SalvaneRun {
-  public:
-    void AppendLogLine(const std::u16string& text) override { lines.push_back(text); }
-    std::vector<std::u16string> lines;
 };

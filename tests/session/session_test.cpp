@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "basics/Failure.h"
 #include "basics/FormatString.h"
-#include "basics/XeException.h"
 #include "platform/native_text.h"
 #include "session/ConversionSession.h"
 #include "session/RecoverySession.h"
 #include "shell/ResourceLibrary.h"
 #include "support/damaged_project.h"
 #include "support/env_guard.h"
+#include "support/log_recorder.h"
 #include "support/message_fixture.h"
 #include "support/tree_snapshot.h"
 #include "tools/fixtures/StoreBuilder.h"
@@ -29,12 +30,15 @@ std::u16string Text(unsigned number) {
     return basics::FindMessageText(number).value_or(u"?");
 }
 
-class RecordingRecovery : public session::RecoverySession {
-  public:
-    void AppendLogLine(const std::u16string& text) override { lines.push_back(text); }
-    void ShowTarget(const std::u16string& target) override { targets.push_back(target); }
+// A recovery session with its log and the folders its automatic start showed.
+struct WatchedRecovery {
+    RunOutcome AutoStart(const std::u16string& path, bool desktop) {
+        return session.AutoStart(
+            path, desktop, [this](const std::u16string& target) { targets.push_back(target); });
+    }
 
-    std::vector<std::u16string> lines;
+    LogRecorder log;
+    session::RecoverySession session{log};
     std::vector<std::u16string> targets;
 };
 
@@ -58,7 +62,7 @@ class RecoverySessionTest : public ::testing::Test {
 
     EnvGuard env_;
     DamagedProject project_;
-    RecordingRecovery session_;
+    WatchedRecovery session_;
 };
 
 TEST_F(RecoverySessionTest, TheAutomaticStartShowsTheFolderItRecovers) {
@@ -66,7 +70,8 @@ TEST_F(RecoverySessionTest, TheAutomaticStartShowsTheFolderItRecovers) {
     EXPECT_TRUE(outcome.succeeded);
     EXPECT_EQ(outcome.errorText, u"");
     EXPECT_EQ(session_.targets, std::vector<std::u16string>{project_.P()});
-    EXPECT_EQ(session_.lines, (std::vector<std::u16string>{Text(300), project_.P(), Text(301)}));
+    EXPECT_EQ(session_.log.lines,
+              (std::vector<std::u16string>{Text(300), project_.P(), Text(301)}));
 }
 
 TEST_F(RecoverySessionTest, InDesktopModeItRecoversTheCopyAndShowsIt) {
@@ -76,8 +81,8 @@ TEST_F(RecoverySessionTest, InDesktopModeItRecoversTheCopyAndShowsIt) {
     EXPECT_TRUE(outcome.succeeded);
     const std::u16string copy = ToU16(Desktop() / "Untitled_0.mdpj");
     EXPECT_EQ(session_.targets, std::vector<std::u16string>{copy});
-    EXPECT_EQ(session_.lines, (std::vector<std::u16string>{CopyName("Untitled_0.mdpj"), Text(300),
-                                                           copy, Text(301)}));
+    EXPECT_EQ(session_.log.lines, (std::vector<std::u16string>{CopyName("Untitled_0.mdpj"),
+                                                               Text(300), copy, Text(301)}));
     EXPECT_EQ(SnapshotTree(project_.Path()), original);
 }
 
@@ -127,10 +132,10 @@ TEST_F(RecoverySessionTest, WhatStopsTheAutomaticStart) {
         fs::create_directories(Desktop());
         Install({});
         const std::u16string path = c.arrange();
-        RecordingRecovery session;
+        WatchedRecovery session;
         const RunOutcome outcome = session.AutoStart(path, c.desktop);
         EXPECT_FALSE(outcome.succeeded);
-        EXPECT_EQ(session.lines, c.lines);
+        EXPECT_EQ(session.log.lines, c.lines);
         EXPECT_EQ(!outcome.errorText.empty(), c.raised) << platform::ToUtf8(outcome.errorText);
     }
 }
@@ -138,27 +143,26 @@ TEST_F(RecoverySessionTest, WhatStopsTheAutomaticStart) {
 TEST_F(RecoverySessionTest, TheStartButtonLeavesTheVerdictToTheRun) {
     {
         SCOPED_TRACE("an empty path");
-        const RunOutcome outcome = session_.Start(u"");
+        const RunOutcome outcome = session_.session.Start(u"");
         EXPECT_FALSE(outcome.succeeded);
-        EXPECT_EQ(session_.lines, (std::vector<std::u16string>{Text(253), u""}));
+        EXPECT_EQ(session_.log.lines, (std::vector<std::u16string>{Text(253), u""}));
     }
     {
         SCOPED_TRACE("a replay failure: its error comes back, and no failure line is added");
         fs::remove(project_.Path() / "notes" / "4.vhpt.old");
-        RecordingRecovery session;
-        const RunOutcome outcome = session.Start(project_.P());
+        WatchedRecovery session;
+        const RunOutcome outcome = session.session.Start(project_.P());
         EXPECT_FALSE(outcome.succeeded);
         EXPECT_EQ(outcome.errorText, basics::FormatString(Text(260), project_.P("notes/4.vhpt")));
-        ASSERT_FALSE(session.lines.empty());
-        EXPECT_NE(session.lines.back(), Text(302));
+        ASSERT_FALSE(session.log.lines.empty());
+        EXPECT_NE(session.log.lines.back(), Text(302));
         EXPECT_TRUE(session.targets.empty());
     }
 }
 
-class RecordingConversion : public session::ConversionSession {
-  public:
-    void AppendLogLine(const std::u16string& text) override { lines.push_back(text); }
-    std::vector<std::u16string> lines;
+struct WatchedConversion {
+    LogRecorder log;
+    session::ConversionSession session{log};
 };
 
 TEST(ConversionSessionTest, EachConversionEndsWithItsVerdict) {
@@ -167,22 +171,36 @@ TEST(ConversionSessionTest, EachConversionEndsWithItsVerdict) {
     const fs::path project = temp.Path() / "P.mdpj";
     fixtures::MakeVersion4Project(project, 20);
     const std::u16string p = ToU16(project);
-    RecordingConversion first;
-    EXPECT_TRUE(first.Convert(p).succeeded);
-    EXPECT_EQ(first.lines, (std::vector<std::u16string>{Text(300), p, Text(301)}));
+    WatchedConversion first;
+    EXPECT_TRUE(first.session.Convert(p).succeeded);
+    EXPECT_EQ(first.log.lines, (std::vector<std::u16string>{Text(300), p, Text(301)}));
 
-    RecordingConversion again;
-    EXPECT_TRUE(again.Convert(p).succeeded);
-    EXPECT_EQ(again.lines,
+    WatchedConversion again;
+    EXPECT_TRUE(again.session.Convert(p).succeeded);
+    EXPECT_EQ(again.log.lines,
               (std::vector<std::u16string>{basics::FormatString(Text(305), p), Text(301)}));
 
-    RecordingConversion empty;
-    const RunOutcome outcome = empty.Convert(u"");
+    WatchedConversion empty;
+    const RunOutcome outcome = empty.session.Convert(u"");
     EXPECT_FALSE(outcome.succeeded);
-    ASSERT_GE(empty.lines.size(), 2u);
-    EXPECT_NE(empty.lines.front().find(Text(253)), std::u16string::npos) << "the error's report";
-    EXPECT_EQ(empty.lines.back(), Text(302));
+    ASSERT_GE(empty.log.lines.size(), 2u);
+    EXPECT_NE(empty.log.lines.front().find(Text(253)), std::u16string::npos)
+        << "the error's report";
+    EXPECT_EQ(empty.log.lines.back(), Text(302));
     shell::InstallMessageLibrary(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReplayStoppedText, NamesTheFileEvenWithoutItsText) {
+    {
+        const ScopedTestMessages texts({{260, u"Replay failed at %s."}});
+        EXPECT_EQ(session::ReplayStoppedText(u"/p/.rcv/x"), u"Replay failed at /p/.rcv/x.");
+    }
+    const ScopedTestMessages withoutIt({{1, u"6.4"}});
+    EXPECT_EQ(session::ReplayStoppedText(u"/p/.rcv/x"), u"/p/.rcv/x");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "basics/MessageNumbers.h"
 #include "basics/MessageText.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "basics/Failure.h"
 #include "basics/FormatString.h"
-#include "basics/XeException.h"
 #include "platform/native_text.h"
 #include "support/message_fixture.h"
 
@@ -24,7 +25,7 @@ template <typename Load>
 std::optional<std::u16string> MissingTextError(Load&& load) {
     try {
         load();
-    } catch (const XeMissingTextError& error) {
+    } catch (const basics::MissingTextError& error) {
         return std::u16string(error.Text());
     }
     return std::nullopt;
@@ -139,7 +140,7 @@ TEST(ShippedMessages, EveryLibraryHoldsEveryTextTheProgramsUse) {
             }
 
             const std::optional<std::u16string> internal =
-                library->FindMessage(msg::kInternalError);
+                library->FindMessage(basics::msg::kInternalError);
             ASSERT_TRUE(internal.has_value());
             const std::u16string filled = FormatString(*internal, "UtilFile", 128);
             EXPECT_NE(filled.find(u"UtilFile"), std::u16string::npos) << platform::ToUtf8(filled);

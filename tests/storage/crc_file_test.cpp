@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "basics/XeException.h"
+#include "basics/Failure.h"
 #include "platform/testing/fault.h"
 #include "support/fault_guard.h"
 #include "support/message_fixture.h"
@@ -302,9 +302,9 @@ TEST_F(CRCFileTest, UnknownOriginRaisesOnlyWithARegion) {
     try {
         file.Seek(0, 7);
         ADD_FAILURE() << "no error raised";
-    } catch (const CXeMiscException& error) {
-        EXPECT_EQ(error.GetErrorNumber(), 256);
-        EXPECT_EQ(error.GetMessage(), u"internal error CRCFileTmpl(134)");
+    } catch (const Failure& error) {
+        EXPECT_EQ(error.Message(), 256u);
+        EXPECT_EQ(error.Report(), u"internal error CRCFileTmpl(134)");
     }
     EXPECT_EQ(file.GetPosition(), 40u);
 }

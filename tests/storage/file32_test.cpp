@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "basics/XeException.h"
+#include "basics/Failure.h"
 #include "support/message_fixture.h"
 #include "support/temp_folder.h"
 
@@ -273,9 +273,9 @@ TEST_F(File32Test, OpeningConstructor) {
     try {
         const XeFile32 missing(temp_.U16("missing"));
         ADD_FAILURE() << "a missing file was opened";
-    } catch (const CXeMiscException& error) {
-        EXPECT_EQ(error.GetErrorNumber(), 256);
-        EXPECT_EQ(error.GetMessage(), u"internal error File32(108)");
+    } catch (const Failure& error) {
+        EXPECT_EQ(error.Message(), 256);
+        EXPECT_EQ(error.Report(), u"internal error File32(108)");
     }
 }
 

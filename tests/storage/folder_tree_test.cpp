@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "basics/XeException.h"
+#include "basics/Failure.h"
 #include "path_test_support.h"
 #include "platform/testing/fault.h"
 #include "storage/File32.h"
@@ -285,9 +285,9 @@ TEST(DeleteFolderTreeTest, RefusesPathsThatNameARoot) {
         try {
             DeleteFolderTree(path);
             ADD_FAILURE() << "no error raised";
-        } catch (const CXeMiscException& error) {
-            EXPECT_EQ(error.GetErrorNumber(), 256);
-            EXPECT_EQ(error.GetMessage(), u"internal error UtilFile(644)");
+        } catch (const Failure& error) {
+            EXPECT_EQ(error.Message(), 256);
+            EXPECT_EQ(error.Report(), u"internal error UtilFile(644)");
         }
     }
 }

@@ -31,8 +31,8 @@ void ExpectFullPaths(PathStyle style, const std::vector<FullCase>& cases) {
         SCOPED_TRACE(testing::PrintToString(c.path) + " in " + testing::PrintToString(c.current));
         try {
             EXPECT_EQ(GetFullPath(c.path, style, c.current), c.full);
-        } catch (const CException& error) {
-            ADD_FAILURE() << "raised " << testing::PrintToString(error.GetErrorText());
+        } catch (const Failure& error) {
+            ADD_FAILURE() << "raised failure " << error.Message();
         }
     }
 }

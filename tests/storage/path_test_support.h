@@ -10,8 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "basics/Failure.h"
 #include "basics/FormatString.h"
-#include "basics/XeException.h"
+#include "basics/MessageNumbers.h"
 #include "support/message_fixture.h"
 
 namespace pathtest {
@@ -45,9 +46,9 @@ void ExpectUtilFileError(Call&& call, int line) {
     try {
         call();
         ADD_FAILURE() << "nothing raised; expected UtilFile(" << line << ")";
-    } catch (const basics::CXeMiscException& error) {
-        EXPECT_EQ(error.GetErrorNumber(), static_cast<int>(basics::msg::kInternalError));
-        EXPECT_EQ(error.GetMessage(), basics::FormatString(u"UtilFile(%d)", line));
+    } catch (const basics::Failure& error) {
+        EXPECT_EQ(error.Message(), static_cast<int>(basics::msg::kInternalError));
+        EXPECT_EQ(error.Report(), basics::FormatString(u"UtilFile(%d)", line));
     }
 }
 

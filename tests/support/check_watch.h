@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "basics/Run.h"
 #include "platform/testing/fault.h"
-#include "storage/CheckVerdict.h"
 #include "support/fault_guard.h"
 #include "support/platform_call_log.h"
 #include "support/tree_snapshot.h"
 
 struct WatchedCheck {
-    storage::CheckVerdict verdict = storage::CheckVerdict::WouldFail;
+    basics::CheckVerdict verdict = basics::CheckVerdict::WouldFail;
     std::vector<std::string> writes;  // the writing calls it made, by name
 };
 
@@ -43,7 +43,7 @@ void ExpectCheckChangesNothingUnderFaults(const std::filesystem::path& root, Che
         platform::fault::FailNthCall(call, EIO);
         const WatchedCheck watched = WatchCheck(check);
         EXPECT_TRUE(watched.writes.empty()) << "call " << call;
-        EXPECT_NE(watched.verdict, storage::CheckVerdict::NothingToDo) << "call " << call;
+        EXPECT_NE(watched.verdict, basics::CheckVerdict::NothingToDo) << "call " << call;
         EXPECT_EQ(StampTree(root), before) << "call " << call;
     }
 }

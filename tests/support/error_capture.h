@@ -3,18 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include "basics/XeException.h"
+#include "basics/Failure.h"
 
-// Runs `raise` and returns the CXeMiscException it throws.
+// Runs `raise` and returns the failure it throws (a failure of message 0 when none).
 template <typename Raise>
-basics::CXeMiscException Caught(Raise&& raise) {
+basics::Failure Caught(Raise&& raise) {
     try {
         raise();
-    } catch (const basics::CXeMiscException& error) {
-        return error;
+    } catch (const basics::Failure& failure) {
+        return failure;
     }
-    ADD_FAILURE() << "no basics::CXeMiscException was thrown";
-    return {};
+    ADD_FAILURE() << "no basics::Failure was thrown";
+    return basics::Failure(0);
 }
 
 // Runs `raise` and tells whether it threw the missing-text error with its exact text.
@@ -22,7 +22,7 @@ template <typename Raise>
 bool ThrowsMissingText(Raise&& raise) {
     try {
         raise();
-    } catch (const basics::XeMissingTextError& error) {
+    } catch (const basics::MissingTextError& error) {
         return error.Text() == u"Error:LoadString:Cannot Load Resource String";
     } catch (...) {
         return false;

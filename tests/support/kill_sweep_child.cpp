@@ -8,7 +8,6 @@
 #include <fstream>
 #include <string>
 
-#include "basics/XeException.h"
 #include "conversion/conversion_fixture.h"
 #include "platform/environment.h"
 #include "platform/native_text.h"
@@ -43,17 +42,13 @@ int main(int argc, char** argv) {
     if (arguments[1] == u"convert") {
         ConversionMessages texts;
         return RunPlanned(nth, arguments[4], [&] {
-            RecordingRun run;
-            run.ConvertProject(project);
+            LogRecorder run;
+            conversion::ConvertProject(project, run);
         });
     }
     RecoveryMessages texts;
     return RunPlanned(nth, arguments[4], [&] {
-        RecordingSalvane run;
-        try {
-            run.RecoverProject(project);
-        } catch (const basics::CFileException&) {
-            // A replay failure that leaves the run is a failed run; the next run tells.
-        }
+        LogRecorder run;
+        recovery::RecoverProject(project, run);
     });
 }

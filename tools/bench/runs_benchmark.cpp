@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "conversion/VermutaRun.h"
-#include "recovery/SalvaneRun.h"
+#include "conversion/Conversion.h"
+#include "recovery/Recovery.h"
 #include "tools/fixtures/DamagedProject.h"
 #include "tools/fixtures/JournalBuilder.h"
 #include "tools/fixtures/StoreBuilder.h"
@@ -17,14 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SilentConversion : public conversion::VermutaRun {
+// The runs' lines are not looked at here.
+class Silent final : public basics::RunObserver {
   public:
-    void AppendLogLine(const std::u16string&) override {}
-};
-
-class SilentRecovery : public recovery::SalvaneRun {
-  public:
-    void AppendLogLine(const std::u16string&) override {}
+    void Log(const basics::LogLine&) override {}
 };
 
 fs::path Scratch(const std::string& name) {
@@ -41,9 +37,9 @@ void ConvertProject(benchmark::State& state) {
         state.PauseTiming();
         fs::remove_all(folder);
         fixtures::MakeVersion4Project(folder, records);
-        SilentConversion run;
+        Silent silent;
         state.ResumeTiming();
-        if (run.ConvertProject(folder.u16string()) != 1) {
+        if (!conversion::ConvertProject(folder.u16string(), silent).Succeeded()) {
             state.SkipWithError("the conversion failed");
         }
     }
@@ -70,9 +66,9 @@ void RecoverProject(benchmark::State& state) {
             }
         }
         journal.WriteTo(folder / ".rcv" / "2.m");
-        SilentRecovery run;
+        Silent silent;
         state.ResumeTiming();
-        if (run.RecoverProject(folder.u16string()) != 1) {
+        if (!recovery::RecoverProject(folder.u16string(), silent).Succeeded()) {
             state.SkipWithError("the recovery failed");
         }
     }

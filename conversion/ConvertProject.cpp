@@ -1,8 +1,7 @@
-#include "conversion/VermutaRun.h"
+#include "conversion/Conversion.h"
 
 #include "basics/MessageNumbers.h"
 #include "basics/MessageText.h"
-#include "basics/XeException.h"
 #include "conversion/ConverterError.h"
 #include "conversion/ProjectConversion.h"
 
@@ -10,23 +9,37 @@ namespace conversion {
 
 namespace msg = basics::msg;
 
-using basics::CException;
-using basics::FindMessageText;
+using basics::Failure;
 using basics::FormatMessageText;
+using basics::LogText;
 
-void VermutaRun::AppendLogMessage(unsigned number) {
-    AppendLogLine(FindMessageText(number).value_or(u""));
+namespace {
+
+// The failure's report comes first in the log, then what the undo logs. A report that
+// cannot be made (a text the library lacks) does not keep the undo from running.
+void LogThenUndo(basics::RunObserver& observer, const Failure& failure,
+                 ProjectConversion& conversion) {
+    try {
+        LogText(observer, LoggedErrorText(failure));
+    } catch (...) {
+        conversion.Undo();
+        throw;
+    }
+    conversion.Undo();
 }
 
-int VermutaRun::ConvertProject(const std::u16string& path) {
-    ProjectConversion conversion(*this, path);
+}  // namespace
+
+basics::RunResult ConvertProject(const std::u16string& path, basics::RunObserver& observer) {
+    ProjectConversion conversion(observer, path);
     try {
         const ProjectConversion::Store store = conversion.CheckProjectFolder();
         const bool interrupted = conversion.WasInterrupted();
         if (store == ProjectConversion::Store::Version5 && !interrupted) {
             // Converted already: nothing to do and nothing touched, which is a success.
-            AppendLogLine(FormatMessageText(msg::kAlreadyConverted, path));
-            return 1;
+            LogText(observer, FormatMessageText(msg::kAlreadyConverted, path),
+                    msg::kAlreadyConverted);
+            return {};
         }
         conversion.LogStart();
         conversion.CheckTreeIsWritable();
@@ -35,8 +48,9 @@ int VermutaRun::ConvertProject(const std::u16string& path) {
         if (store == ProjectConversion::Store::Version5) {
             // The interrupted run had converted the project; it is finished now.
             conversion.ReleaseOwnerLock();
-            AppendLogLine(FormatMessageText(msg::kAlreadyConverted, path));
-            return 1;
+            LogText(observer, FormatMessageText(msg::kAlreadyConverted, path),
+                    msg::kAlreadyConverted);
+            return {};
         }
         conversion.CollectFiles();
         conversion.BeginTransaction();
@@ -45,17 +59,16 @@ int VermutaRun::ConvertProject(const std::u16string& path) {
         conversion.RenameTables();
         conversion.RenameIndexes();
         conversion.Commit();
-    } catch (const CException& error) {
-        AppendLogLine(LoggedErrorText(error));
-        conversion.Undo();
-        return 0;
+    } catch (const Failure& failure) {
+        LogThenUndo(observer, failure, conversion);
+        return {failure};
     } catch (...) {
         // Whatever else stops the run, the project is not left half converted.
         conversion.Undo();
         throw;
     }
     conversion.Finish();
-    return 1;
+    return {};
 }
 
 }  // namespace conversion

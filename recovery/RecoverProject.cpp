@@ -1,15 +1,15 @@
 // The recovery run: checks, journal replay under the owner lock, backup purge and
 // key-file repair, stopping at the first failure.
-#include "recovery/SalvaneRun.h"
+#include "recovery/Recovery.h"
 
 #include <algorithm>
 #include <optional>
 #include <variant>
 
 #include "basics/MessageNumbers.h"
-#include "basics/MessageText.h"
 #include "platform/files.h"
 #include "recovery/JournalFiles.h"
+#include "recovery/JournalReplay.h"
 #include "recovery/KeyFileRepair.h"
 #include "recovery/ReplayProgress.h"
 #include "storage/OwnerLock.h"
@@ -21,7 +21,6 @@ namespace recovery {
 
 namespace msg = basics::msg;
 
-using basics::FindMessageText;
 using storage::CheckTreeWritable;
 using storage::CRCFileDamaged;
 using storage::CRCFileIntact;
@@ -129,39 +128,37 @@ bool PurgeOldBackups(const std::u16string& project, std::u16string& failingPath)
 
 }  // namespace
 
-void SalvaneRun::AppendLogMessage(unsigned number) {
-    AppendLogLine(FindMessageText(number).value_or(u""));
+namespace {
+
+[[noreturn]] void Fail(unsigned message, const std::u16string& path) {
+    throw basics::Failure(message, {path});
 }
 
-int SalvaneRun::RecoverProject(const std::u16string& path) {
-    auto fail = [this](unsigned message, const std::u16string& concerned) {
-        AppendLogMessage(message);
-        AppendLogLine(concerned);
-        return 0;
-    };
+// The steps of the run, each throwing the failure that stops it.
+void RecoverSteps(const std::u16string& path, basics::RunObserver& observer) {
     if (GetPathKind(path) != PathFolder ||
         GetPathKind(JoinPath(path, kVersion5Marker)) != PathFile) {
-        return fail(msg::kNotProject, path);
+        Fail(msg::kNotProject, path);
     }
-    AppendLogMessage(msg::kRunBegins);
-    AppendLogLine(path);
+    basics::LogMessage(observer, msg::kRunBegins);
+    basics::LogText(observer, path);
 
     if (const auto failure = CheckTreeWritable(path)) {
-        return fail(msg::kCannotAccess, failure->path);
+        Fail(msg::kCannotAccess, failure->path);
     }
     OwnerLock ownerLock;
     if (!ownerLock.Take(path)) {
-        return fail(msg::kOwnerLocked, OwnerFolderOf(path));
+        Fail(msg::kOwnerLocked, OwnerFolderOf(path));
     }
 
     const std::optional<NameList> journals = ListJournalFiles(path);
     if (!journals) {
-        return fail(msg::kCannotAccess, JoinPath(path, kJournalFolder));
+        Fail(msg::kCannotAccess, JoinPath(path, kJournalFolder));
     }
     for (const std::u16string& journalPath : *journals) {
         XeCRCFileTmpl32 journal;
         if (!journal.Open(journalPath, platform::kUpdateExclusive)) {
-            return fail(msg::kCannotAccess, journalPath);
+            Fail(msg::kCannotAccess, journalPath);
         }
         switch (VerifyCRCFile(journal)) {
             case CRCFileIntact:
@@ -172,33 +169,53 @@ int SalvaneRun::RecoverProject(const std::u16string& path) {
                 journal.SetLength(0);
                 break;
             case CRCFileDamaged:
-                journal.Close();
-                return fail(msg::kDamaged, journalPath);
+                Fail(msg::kDamaged, journalPath);
             default:  // unreadable: kept whole for a later run
-                journal.Close();
-                return fail(msg::kCannotAccess, journalPath);
+                Fail(msg::kCannotAccess, journalPath);
         }
         journal.Close();
         if (const std::optional<std::u16string> failing = RemoveJournal(path, journalPath)) {
-            return fail(msg::kCannotAccess, *failing);
+            Fail(msg::kCannotAccess, *failing);
         }
     }
     // A mark whose journal is gone is all that is left of an interrupted run.
     if (!RemoveReplayMark(path)) {
-        return fail(msg::kCannotAccess, ReplayMarkPath(path));
+        Fail(msg::kCannotAccess, ReplayMarkPath(path));
     }
 
     std::u16string failingPath;
     if (!PurgeOldBackups(path, failingPath)) {
-        return fail(msg::kCannotAccess, failingPath);
+        Fail(msg::kCannotAccess, failingPath);
     }
     ownerLock.Release();
 
     if (const auto failure = RepairKeyFiles(path)) {
-        return fail(failure->message, failure->path);
+        Fail(failure->message, failure->path);
     }
-    AppendLogMessage(msg::kRunSucceeded);
-    return 1;
+}
+
+}  // namespace
+
+void LogFailure(basics::RunObserver& observer, const basics::Failure& failure) {
+    if (failure.IsInternal()) {
+        basics::LogText(observer, failure.Report());
+        return;
+    }
+    basics::LogMessage(observer, failure.Message());
+    for (const std::u16string& path : failure.Paths()) {
+        basics::LogText(observer, path);
+    }
+}
+
+basics::RunResult RecoverProject(const std::u16string& path, basics::RunObserver& observer) {
+    try {
+        RecoverSteps(path, observer);
+    } catch (const basics::Failure& failure) {
+        LogFailure(observer, failure);
+        return {failure};
+    }
+    basics::LogMessage(observer, msg::kRunSucceeded);
+    return {};
 }
 
 }  // namespace recovery

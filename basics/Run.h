@@ -1,0 +1,67 @@
+// What every run shares: the recovery of a project and its conversion are each written
+// once and watched from outside, by whoever started them.
+//
+// A run is given a RunObserver by reference and tells it each line of its log as it goes:
+// the console prints them, a window's worker sends them to the window, a check turns them
+// into its own account. Nothing derives from a run.
+//
+// How a run fails: a step that cannot go on throws basics::Failure (Failure.h) with the
+// message that tells why and the paths concerned; the converter's failures also carry the
+// site ("Error:VermutaDlg(<line>)") that its reports have always named. The run catches it
+// once, at its top: the conversion first logs it and then undoes every change, the
+// recovery logs it. What the log shows:
+// - the recovery: the message's text on one line, then each path on a line of its own;
+// - the converter: its report, "Error:VermutaDlg(<line>)", the message's text and the
+//   paths, joined by line breaks into one line of at most 999 characters.
+// The run then ends with the failure in its RunResult; a failure of the journal replay
+// also names the file that the recovery's error box shows. Anything else that leaves a run
+// (a text the language library lacks, no memory) is a fault of the program, not a failure
+// of the run: the conversion still undoes its changes first, and the session catches it
+// and shows its text.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "basics/Failure.h"
+
+namespace basics {
+
+// One line of a run's log: the text of a message (its number given), or a text such as a
+// path (number 0). A view that lives as long as the call it is passed to.
+struct LogLine {
+    unsigned message = 0;
+    std::u16string_view text;
+};
+
+// Whoever watches a run. The run calls it on the thread it works on.
+class RunObserver {
+  public:
+    virtual ~RunObserver() = default;
+
+    // A line of the run's log.
+    virtual void Log(const LogLine& line) = 0;
+    // One change the run makes to the project, in the words a check uses for it ("Backup
+    // ... would be deleted"), in the order the run makes them. Only a check shows these.
+    virtual void Change(const LogLine& line) { (void)line; }
+};
+
+// Logs the text of message `number`; a text the library lacks gives an empty line.
+void LogMessage(RunObserver& observer, unsigned number);
+// Logs a text as it stands (a path, a text made from a message).
+void LogText(RunObserver& observer, std::u16string_view text, unsigned message = 0);
+
+// How a run ended.
+struct RunResult {
+    std::optional<Failure> failure;  // nothing: the run succeeded
+    bool Succeeded() const { return !failure.has_value(); }
+};
+
+// What a check found: the answer of `--check`, which changes nothing.
+enum class CheckVerdict {
+    NothingToDo,  // a run would find nothing to change
+    WorkToDo,     // a run would change the project, and nothing was found that stops it
+    WouldFail,    // a run would stop; the log says why, as the run would
+};
+
+}  // namespace basics
