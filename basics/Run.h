@@ -20,10 +20,13 @@
 // and shows its text.
 #pragma once
 
+#include <array>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "basics/Failure.h"
+#include "basics/FormatString.h"
 
 namespace basics {
 
@@ -34,6 +37,14 @@ struct LogLine {
     std::u16string_view text;
 };
 
+// One change a run makes to the project, named by the message a check shows for it
+// ("Backup %s would be deleted.") and its arguments: only a check needs the text, so only
+// an observer that shows it makes it. A view that lives as long as the call.
+struct Change {
+    unsigned message = 0;
+    std::span<const FormatArg> args;
+};
+
 // Whoever watches a run. The run calls it on the thread it works on.
 class RunObserver {
   public:
@@ -41,15 +52,21 @@ class RunObserver {
 
     // A line of the run's log.
     virtual void Log(const LogLine& line) = 0;
-    // One change the run makes to the project, in the words a check uses for it ("Backup
-    // ... would be deleted"), in the order the run makes them. Only a check shows these.
-    virtual void Change(const LogLine& line) { (void)line; }
+    // A change the run has made, in the order it makes them; a check lists them.
+    virtual void Changed(const Change& change) { (void)change; }
 };
 
 // Logs the text of message `number`; a text the library lacks gives an empty line.
 void LogMessage(RunObserver& observer, unsigned number);
 // Logs a text as it stands (a path, a text made from a message).
 void LogText(RunObserver& observer, std::u16string_view text, unsigned message = 0);
+
+// Tells the observer of a change made.
+template <typename... Args>
+void NoteChange(RunObserver& observer, unsigned message, const Args&... args) {
+    const std::array<FormatArg, sizeof...(Args)> list{FormatArg(args)...};
+    observer.Changed(Change{message, list});
+}
 
 // How a run ended.
 struct RunResult {

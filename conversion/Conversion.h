@@ -1,5 +1,6 @@
 // The conversion of a project from store version 4 to 5 in place, as one transaction. It
-// is told its observer (basics/Run.h), where it logs its lines. Its steps are
+// is told its observer (basics/Run.h), where it logs its lines, and works on the file
+// system it is given: the disk, or for a check a view of it. Its steps are
 // ProjectConversion's.
 //
 // Failure: each failed step throws its failure (ConverterError.h), which the run catches
@@ -31,11 +32,18 @@
 #include <string>
 
 #include "basics/Run.h"
+#include "storage/FileSystem.h"
 
 namespace conversion {
 
-// Converts the version-4 project at path to version 5 in place. Succeeds also when it was
-// converted already.
-basics::RunResult ConvertProject(const std::u16string& path, basics::RunObserver& observer);
+// Converts the version-4 project at path to version 5 in place, on `files`. Succeeds also
+// when it was converted already. Tells the observer of each record table it patched and,
+// at its end, of all it converted.
+basics::RunResult ConvertProject(const std::u16string& path, basics::RunObserver& observer,
+                                 storage::FileSystem& files = storage::TheDisk());
+
+// What a conversion of the project would do, and whether it would work: the conversion
+// made on a view of the project, which changes nothing (storage/CheckRun.h).
+basics::CheckVerdict CheckConversion(const std::u16string& path, basics::RunObserver& observer);
 
 }  // namespace conversion

@@ -7,7 +7,7 @@
 #include "basics/MessageNumbers.h"
 #include "platform/files.h"
 #include "storage/ByteOrder.h"
-#include "storage/CRCFileTmpl.h"
+#include "storage/CrcFile.h"
 #include "storage/OwnerLock.h"
 
 namespace conversion {
@@ -104,9 +104,9 @@ std::optional<StoreFiles> ParsePayload(const std::u16string& project, const Byte
 }
 
 // The payload of an intact framed file; nothing when it cannot be read.
-std::optional<Bytes> ReadFramedPayload(storage::XeCRCFileTmpl32& file) {
+std::optional<Bytes> ReadFramedPayload(storage::CrcFile& file) {
     const std::uint64_t size = file.GetSize();
-    if (size == storage::XeFile32::kFailed || size < storage::kCRCTrailerSize) {
+    if (size == storage::File::kFailed || size < storage::kCRCTrailerSize) {
         return std::nullopt;
     }
     Bytes payload(size - storage::kCRCTrailerSize);
@@ -124,28 +124,29 @@ std::u16string ConversionRecordPath(const std::u16string& project, ConversionSta
     return storage::JoinPath(storage::OwnerFolderOf(project), name);
 }
 
-bool WriteConversionRecord(const std::u16string& project, const StoreFiles& files) {
+bool WriteConversionRecord(storage::FileSystem& fileSystem, const std::u16string& project,
+                           const StoreFiles& files) {
     Bytes bytes = Payload(project, files);
     const std::uint16_t crc = storage::ComputeCRC16(bytes.data(), bytes.size());
     AppendLittleEndian(bytes, crc);
     bytes.insert(bytes.end(), storage::kCRCFileMarker,
                  storage::kCRCFileMarker + storage::kCRCMarkerSize);
-    storage::XeFile32 file;
+    storage::File file(fileSystem);
     const std::u16string path = ConversionRecordPath(project, ConversionStage::Patching);
     if (!file.Open(path, platform::kCreateExclusive) || !file.Write(bytes.data(), bytes.size()) ||
         !file.Flush()) {
         return false;
     }
     file.Close();
-    return platform::SyncFolder(storage::OwnerFolderOf(project));
+    return fileSystem.SyncFolder(storage::OwnerFolderOf(project));
 }
 
 std::variant<std::monostate, ConversionRecord, RecordProblem> ReadConversionRecord(
-    const std::u16string& project) {
+    storage::FileSystem& fileSystem, const std::u16string& project) {
     const std::u16string patching = ConversionRecordPath(project, ConversionStage::Patching);
     const std::u16string renaming = ConversionRecordPath(project, ConversionStage::Renaming);
-    const storage::PathKind patchingKind = storage::GetPathKind(patching);
-    const storage::PathKind renamingKind = storage::GetPathKind(renaming);
+    const storage::PathKind patchingKind = fileSystem.Kind(patching);
+    const storage::PathKind renamingKind = fileSystem.Kind(renaming);
     if (patchingKind == storage::PathMissing && renamingKind == storage::PathMissing) {
         return std::monostate{};
     }
@@ -156,7 +157,7 @@ std::variant<std::monostate, ConversionRecord, RecordProblem> ReadConversionReco
     record.stage = patchingKind != storage::PathMissing ? ConversionStage::Patching
                                                         : ConversionStage::Renaming;
     const std::u16string& path = record.stage == ConversionStage::Patching ? patching : renaming;
-    storage::XeCRCFileTmpl32 file;
+    storage::CrcFile file(fileSystem);
     if (!file.Open(path, platform::kReadExclusive)) {
         return RecordProblem{msg::kCannotAccess, path};
     }

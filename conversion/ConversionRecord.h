@@ -33,12 +33,13 @@ struct RecordProblem {
 // Writes the record of `files` at the patching stage and makes it survive a power loss
 // (file and owner folder flushed). False when it cannot; a record that was begun may
 // then be there, and the caller removes it with its undo.
-bool WriteConversionRecord(const std::u16string& project, const StoreFiles& files);
+bool WriteConversionRecord(storage::FileSystem& fileSystem, const std::u16string& project,
+                           const StoreFiles& files);
 
 // The record an interrupted run left, if any. A patching record that is not whole was cut
 // short while it was written, before the run changed anything: it comes back with no
 // files. A renaming record that is not whole, or any that cannot be read, is a problem.
 std::variant<std::monostate, ConversionRecord, RecordProblem> ReadConversionRecord(
-    const std::u16string& project);
+    storage::FileSystem& fileSystem, const std::u16string& project);
 
 }  // namespace conversion

@@ -4,6 +4,7 @@
 #include "basics/MessageText.h"
 #include "conversion/ConverterError.h"
 #include "conversion/ProjectConversion.h"
+#include "storage/CheckRun.h"
 
 namespace conversion {
 
@@ -30,8 +31,9 @@ void LogThenUndo(basics::RunObserver& observer, const Failure& failure,
 
 }  // namespace
 
-basics::RunResult ConvertProject(const std::u16string& path, basics::RunObserver& observer) {
-    ProjectConversion conversion(observer, path);
+basics::RunResult ConvertProject(const std::u16string& path, basics::RunObserver& observer,
+                                 storage::FileSystem& files) {
+    ProjectConversion conversion(files, observer, path);
     try {
         const ProjectConversion::Store store = conversion.CheckProjectFolder();
         const bool interrupted = conversion.WasInterrupted();
@@ -69,6 +71,15 @@ basics::RunResult ConvertProject(const std::u16string& path, basics::RunObserver
     }
     conversion.Finish();
     return {};
+}
+
+basics::CheckVerdict CheckConversion(const std::u16string& path, basics::RunObserver& observer) {
+    return storage::CheckRun(
+        observer,
+        [&path](storage::FileSystem& view, basics::RunObserver& watcher) {
+            return ConvertProject(path, watcher, view);
+        },
+        std::nullopt);
 }
 
 }  // namespace conversion

@@ -1,5 +1,6 @@
 #include "conversion/ProjectConversion.h"
 
+#include <algorithm>
 #include <set>
 #include <variant>
 
@@ -17,6 +18,7 @@ namespace conversion {
 namespace msg = basics::msg;
 
 using storage::CheckTreeWritable;
+using storage::File;
 using storage::GetPathFolder;
 using storage::GetPathKind;
 using storage::JoinPath;
@@ -31,13 +33,8 @@ using storage::OwnerFolderOf;
 using storage::PathFile;
 using storage::PathFolder;
 using storage::PathMissing;
-using storage::XeFile32;
 
 namespace {
-
-bool IsFile(const std::u16string& path) {
-    return GetPathKind(path) == PathFile;
-}
 
 std::u16string BackupOf(const std::u16string& table) {
     return WithSuffix(table, kConversionBackupSuffix);
@@ -56,14 +53,21 @@ std::set<std::u16string> FoldersOf(const NameList& paths, bool recordTablesOnly)
 
 }  // namespace
 
-ProjectConversion::ProjectConversion(basics::RunObserver& log, std::u16string project)
-    : log_(log),
+ProjectConversion::ProjectConversion(storage::FileSystem& files, basics::RunObserver& log,
+                                     std::u16string project)
+    : files_(files),
+      log_(log),
       project_(std::move(project)),
       ownerFolder_(OwnerFolderOf(project_)),
-      marker_(JoinPath(project_, kVersion4Marker)) {}
+      marker_(JoinPath(project_, kVersion4Marker)),
+      ownerLock_(files) {}
+
+bool ProjectConversion::IsFile(const std::u16string& path) const {
+    return files_.Kind(path) == PathFile;
+}
 
 ProjectConversion::Store ProjectConversion::CheckProjectFolder() {
-    if (GetPathKind(project_) != PathFolder) {
+    if (files_.Kind(project_) != PathFolder) {
         RaiseErrorAt(line::kNotAFolder, msg::kNotProject, &project_);
     }
     if (IsFile(JoinPath(project_, kVersion5Marker))) {
@@ -76,8 +80,8 @@ ProjectConversion::Store ProjectConversion::CheckProjectFolder() {
 }
 
 bool ProjectConversion::WasInterrupted() const {
-    return GetPathKind(ConversionRecordPath(project_, ConversionStage::Patching)) != PathMissing ||
-           GetPathKind(ConversionRecordPath(project_, ConversionStage::Renaming)) != PathMissing;
+    return files_.Kind(ConversionRecordPath(project_, ConversionStage::Patching)) != PathMissing ||
+           files_.Kind(ConversionRecordPath(project_, ConversionStage::Renaming)) != PathMissing;
 }
 
 void ProjectConversion::LogStart() {
@@ -85,15 +89,15 @@ void ProjectConversion::LogStart() {
     basics::LogText(log_, project_);
 }
 
-void ProjectConversion::CheckTreeIsWritable(storage::FolderTest test) {
-    if (const auto failure = CheckTreeWritable(project_, test)) {
+void ProjectConversion::CheckTreeIsWritable() {
+    if (const auto failure = CheckTreeWritable(files_, project_)) {
         RaiseErrorAt(failure->folderProbe ? line::kFolderProbe : line::kFileAccess,
                      msg::kCannotAccess, &failure->path);
     }
 }
 
 void ProjectConversion::TakeOwnerLock() {
-    if (GetPathKind(ownerFolder_) != PathFolder) {
+    if (files_.Kind(ownerFolder_) != PathFolder) {
         RaiseErrorAt(line::kNoOwnerFolder, msg::kOwnerLocked, &ownerFolder_);
     }
     if (!ownerLock_.Take(project_)) {
@@ -102,7 +106,7 @@ void ProjectConversion::TakeOwnerLock() {
 }
 
 std::optional<ProjectConversion::InterruptedRun> ProjectConversion::FindInterruptedRun() const {
-    auto found = ReadConversionRecord(project_);
+    auto found = ReadConversionRecord(files_, project_);
     if (std::holds_alternative<std::monostate>(found)) {
         return std::nullopt;
     }
@@ -113,7 +117,7 @@ std::optional<ProjectConversion::InterruptedRun> ProjectConversion::FindInterrup
     // The marker's rename is the commit: after it, the run is completed, before it, undone.
     run.committed = run.record.stage == ConversionStage::Renaming &&
                     IsFile(JoinPath(project_, kVersion5Marker)) &&
-                    GetPathKind(marker_) == PathMissing;
+                    files_.Kind(marker_) == PathMissing;
     return run;
 }
 
@@ -135,27 +139,27 @@ void ProjectConversion::FinishInterruptedRun() {
 }
 
 void ProjectConversion::CollectFiles() {
-    const std::u16string broken = CollectStoreFiles(project_, files_);
+    const std::u16string broken = CollectStoreFiles(files_, project_, store_);
     if (!broken.empty()) {
         // A short listing would leave files of version 4 behind a success. Nothing has
         // been changed yet, so the undo is given nothing to do.
-        files_ = {};
+        store_ = {};
         RaiseErrorAt(line::kListing, msg::kCannotAccess, &broken);
     }
-    renamed_.tables.assign(files_.tables.size(), false);
-    renamed_.indexes.assign(files_.indexes.size(), false);
+    renamed_.tables.assign(store_.tables.size(), false);
+    renamed_.indexes.assign(store_.indexes.size(), false);
 }
 
 void ProjectConversion::BeginTransaction() {
     stage_ = ConversionStage::Patching;
-    if (!WriteConversionRecord(project_, files_)) {
+    if (!WriteConversionRecord(files_, project_, store_)) {
         const std::u16string path = ConversionRecordPath(project_, ConversionStage::Patching);
         RaiseErrorAt(line::kRecordWrite, msg::kCannotAccess, &path);
     }
 }
 
 void ProjectConversion::PatchRecordTables() {
-    for (const std::u16string& table : files_.tables) {
+    for (const std::u16string& table : store_.tables) {
         if (IsRecordTable(table)) {
             PatchRecordTable(table);
         }
@@ -164,30 +168,33 @@ void ProjectConversion::PatchRecordTables() {
 
 void ProjectConversion::PatchRecordTable(const std::u16string& table) {
     const std::u16string backup = BackupOf(table);
-    if (!platform::MoveFile(table, backup)) {
+    if (!files_.MoveFile(table, backup)) {
         RaiseErrorAt(line::kBackupRename, msg::kRenameFailed, &table, &backup);
     }
-    XeFile32 source;
+    File source(files_);
     if (!source.Open(backup, platform::kReadExclusive)) {
         RaiseErrorAt(line::kBackupCopy, msg::kCannotAccess, &backup, &table);
     }
     // The table is written anew from its backup, with the backup's permissions.
-    openTable_ = std::make_unique<XeFile32>();
+    openTable_ = std::make_unique<File>(files_);
     if (!openTable_->Open(table, platform::kCreateExclusive) ||
-        !platform::CopyFileMode(backup, table)) {
+        !files_.CopyFileMode(backup, table)) {
         RaiseErrorAt(line::kOpenTable, msg::kCannotAccess, &table);
     }
-    conversion::PatchRecordTable(table, source, *openTable_, WithSuffix(table, kIndexSuffix));
+    const std::uint64_t records =
+        conversion::PatchRecordTable(table, source, *openTable_, WithSuffix(table, kIndexSuffix));
     // The disk takes the table while the next ones are patched; BeginRenaming waits for it.
     if (!openTable_->StartFlush()) {
         RaiseErrorAt(line::kTableFlush, msg::kCannotAccess, &table);
     }
     openTable_.reset();
+    recordsPatched_ += records;
+    basics::NoteChange(log_, msg::kCheckRecordTable, table, records);
 }
 
 void ProjectConversion::FlushRecordTables() {
-    for (const std::u16string& table : files_.tables) {
-        XeFile32 file;
+    for (const std::u16string& table : store_.tables) {
+        File file(files_);
         // Opened for update: Windows flushes a file only through a handle that may write.
         if (IsRecordTable(table) &&
             (!file.Open(table, platform::kUpdateExclusive) || !file.Flush())) {
@@ -200,24 +207,24 @@ void ProjectConversion::BeginRenaming() {
     // A record at the renaming stage promises that every record table is patched and
     // every backup in place; that must hold on the disk before the record says so.
     FlushRecordTables();
-    SyncFoldersOf(files_.tables, true);
+    SyncFoldersOf(store_.tables, true);
     const std::u16string patching = ConversionRecordPath(project_, ConversionStage::Patching);
     const std::u16string renaming = ConversionRecordPath(project_, ConversionStage::Renaming);
-    if (!platform::MoveFile(patching, renaming)) {
+    if (!files_.MoveFile(patching, renaming)) {
         RaiseErrorAt(line::kStageChange, msg::kRenameFailed, &patching, &renaming);
     }
     stage_ = ConversionStage::Renaming;
-    if (!platform::SyncFolder(ownerFolder_)) {
+    if (!files_.SyncFolder(ownerFolder_)) {
         RaiseErrorAt(line::kSyncFolder, msg::kCannotAccess, &ownerFolder_);
     }
 }
 
 void ProjectConversion::RenameTables() {
-    RenameAll(files_.tables, kTable5Suffix, line::kTableRename, renamed_.tables);
+    RenameAll(store_.tables, kTable5Suffix, line::kTableRename, renamed_.tables);
 }
 
 void ProjectConversion::RenameIndexes() {
-    RenameAll(files_.indexes, kIndex5Suffix, line::kIndexRename, renamed_.indexes);
+    RenameAll(store_.indexes, kIndex5Suffix, line::kIndexRename, renamed_.indexes);
 }
 
 void ProjectConversion::RenameAll(const NameList& paths, std::u16string_view suffix, int line,
@@ -227,7 +234,7 @@ void ProjectConversion::RenameAll(const NameList& paths, std::u16string_view suf
             continue;  // renamed last, by the commit
         }
         const std::u16string target = WithSuffix(paths[i], suffix);
-        if (!platform::MoveFile(paths[i], target)) {
+        if (!files_.MoveFile(paths[i], target)) {
             RaiseErrorAt(line, msg::kRenameFailed, &paths[i], &target);
         }
         renamed[i] = true;
@@ -235,23 +242,27 @@ void ProjectConversion::RenameAll(const NameList& paths, std::u16string_view suf
 }
 
 void ProjectConversion::Commit() {
-    SyncFoldersOf(files_.tables, false);
-    SyncFoldersOf(files_.indexes, false);
+    SyncFoldersOf(store_.tables, false);
+    SyncFoldersOf(store_.indexes, false);
     const std::u16string converted = JoinPath(project_, kVersion5Marker);
-    if (!platform::MoveFile(marker_, converted)) {
+    if (!files_.MoveFile(marker_, converted)) {
         RaiseErrorAt(line::kTableRename, msg::kRenameFailed, &marker_, &converted);
     }
-    for (std::size_t i = 0; i < files_.tables.size(); ++i) {
-        renamed_.tables[i] = renamed_.tables[i] || files_.tables[i] == marker_;
+    for (std::size_t i = 0; i < store_.tables.size(); ++i) {
+        renamed_.tables[i] = renamed_.tables[i] || store_.tables[i] == marker_;
     }
-    if (!platform::SyncFolder(project_)) {
+    if (!files_.SyncFolder(project_)) {
         RaiseErrorAt(line::kSyncFolder, msg::kCannotAccess, &project_);
     }
+    const auto recordTables = static_cast<std::uint64_t>(
+        std::count_if(store_.tables.begin(), store_.tables.end(), IsRecordTable));
+    basics::NoteChange(log_, msg::kCheckConversionPlan, recordsPatched_, recordTables,
+                       store_.tables.size(), store_.indexes.size());
 }
 
 void ProjectConversion::SyncFoldersOf(const NameList& paths, bool recordTablesOnly) {
     for (const std::u16string& folder : FoldersOf(paths, recordTablesOnly)) {
-        if (!platform::SyncFolder(folder)) {
+        if (!files_.SyncFolder(folder)) {
             RaiseErrorAt(line::kSyncFolder, msg::kCannotAccess, &folder);
         }
     }
@@ -260,7 +271,7 @@ void ProjectConversion::SyncFoldersOf(const NameList& paths, bool recordTablesOn
 void ProjectConversion::Finish() {
     // The conversion stands whatever fails here; the user learns which leftover stays,
     // and the record stays with it, so that the next run removes it.
-    if (Complete(files_)) {
+    if (Complete(store_)) {
         RemoveRecord(ConversionStage::Renaming);
     }
     ReleaseOwnerLock();
@@ -269,7 +280,7 @@ void ProjectConversion::Finish() {
 void ProjectConversion::Undo() {
     openTable_.reset();
     // Without a record of its own the run changed nothing.
-    if (stage_ && RollBack(files_, renamed_)) {
+    if (stage_ && RollBack(store_, renamed_)) {
         RemoveRecord(*stage_);
     }
     ReleaseOwnerLock();
@@ -282,11 +293,11 @@ void ProjectConversion::ReleaseOwnerLock() {
 ProjectConversion::Renames ProjectConversion::RenamesFound(ConversionStage stage,
                                                            const StoreFiles& files) const {
     Renames renames;
-    auto find = [stage](const NameList& paths, std::u16string_view suffix) {
+    auto find = [this, stage](const NameList& paths, std::u16string_view suffix) {
         std::vector<bool> renamed;
         for (const std::u16string& path : paths) {
             renamed.push_back(stage == ConversionStage::Renaming &&
-                              IsFile(WithSuffix(path, suffix)) && GetPathKind(path) == PathMissing);
+                              IsFile(WithSuffix(path, suffix)) && files_.Kind(path) == PathMissing);
         }
         return renamed;
     };
@@ -312,7 +323,7 @@ bool ProjectConversion::RollBack(const StoreFiles& files, const Renames& renames
         const std::u16string backup = BackupOf(table);
         // The table is the patched copy, or a part of it, or missing when the copy failed;
         // the backup takes its place in one step, so the table is never lost between.
-        if (IsRecordTable(table) && IsFile(backup) && !platform::ReplaceFile(backup, table)) {
+        if (IsRecordTable(table) && IsFile(backup) && !files_.ReplaceFile(backup, table)) {
             LogFailure(backup);
             whole = false;
         }
@@ -325,8 +336,8 @@ bool ProjectConversion::Complete(const StoreFiles& files) {
     for (const std::u16string& table : files.tables) {
         const std::u16string backup = BackupOf(table);
         // Any entry that may be there is tried: a backup left behind would stay for good.
-        if (IsRecordTable(table) && GetPathKind(backup) != PathMissing &&
-            !platform::DeleteFile(backup)) {
+        if (IsRecordTable(table) && files_.Kind(backup) != PathMissing &&
+            !files_.DeleteFile(backup)) {
             LogFailure(backup);
             whole = false;
         }
@@ -335,7 +346,7 @@ bool ProjectConversion::Complete(const StoreFiles& files) {
 }
 
 bool ProjectConversion::MoveBack(const std::u16string& from, const std::u16string& to) {
-    if (!platform::MoveFile(from, to)) {
+    if (!files_.MoveFile(from, to)) {
         // The undo goes on; the user learns which file kept its new state.
         LogFailure(from);
         return false;
@@ -350,7 +361,7 @@ bool ProjectConversion::SyncFolders(const StoreFiles& files, bool recordTablesOn
     }
     bool synced = true;
     for (const std::u16string& folder : folders) {
-        if (!platform::SyncFolder(folder)) {
+        if (!files_.SyncFolder(folder)) {
             LogFailure(folder);
             synced = false;
         }
@@ -361,8 +372,8 @@ bool ProjectConversion::SyncFolders(const StoreFiles& files, bool recordTablesOn
 bool ProjectConversion::RemoveRecord(ConversionStage stage) {
     const std::u16string record = ConversionRecordPath(project_, stage);
     // A record whose writing failed at its creation is not there.
-    const bool deleted = GetPathKind(record) == PathMissing || platform::DeleteFile(record);
-    if (!deleted || !platform::SyncFolder(ownerFolder_)) {
+    const bool deleted = files_.Kind(record) == PathMissing || files_.DeleteFile(record);
+    if (!deleted || !files_.SyncFolder(ownerFolder_)) {
         LogFailure(record);
         return false;
     }

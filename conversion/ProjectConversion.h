@@ -4,17 +4,15 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "basics/Run.h"
 #include "conversion/ConversionRecord.h"
 #include "conversion/StoreFiles.h"
-#include "storage/File32.h"
+#include "storage/File.h"
 #include "storage/OwnerLock.h"
 #include "storage/TreeCheck.h"
 
@@ -22,7 +20,7 @@ namespace conversion {
 
 class ProjectConversion {
   public:
-    ProjectConversion(basics::RunObserver& log, std::u16string project);
+    ProjectConversion(storage::FileSystem& files, basics::RunObserver& log, std::u16string project);
 
     enum class Store { Version4, Version5 };
 
@@ -32,8 +30,7 @@ class ProjectConversion {
     // Whether an earlier run left its record, so that it was interrupted.
     bool WasInterrupted() const;
     void LogStart();
-    // The check's test changes nothing; the run's probe finds more.
-    void CheckTreeIsWritable(storage::FolderTest test = storage::FolderTest::Probe);
+    void CheckTreeIsWritable();
     void TakeOwnerLock();
     // Completes the interrupted run when it had committed, undoes it otherwise, and
     // logs which. Nothing to do when no run was interrupted.
@@ -47,7 +44,7 @@ class ProjectConversion {
     void RenameTables();   // phase B, every table but the version-4 marker
     void RenameIndexes();  // phase C
     // Makes the renames survive a power loss, then renames the marker: from this rename
-    // on the project is converted.
+    // on the project is converted. Tells the observer what the conversion changed.
     void Commit();
 
     // After the commit: deletes the backups and the record, releases the lock. What
@@ -58,19 +55,6 @@ class ProjectConversion {
     void Undo();
     // Releases the lock of a run that had nothing to do.
     void ReleaseOwnerLock();
-
-    // The check (ConversionCheck.h): the steps above that only look, and what the others
-    // would meet, with the same errors; nothing is written.
-    // Reads an interrupted run's record, logs what a run would do with it and notes what
-    // its undo would free and put back; nothing when no run was interrupted.
-    void CheckInterruptedRun();
-    // The files a run would convert once its undo of an interrupted run is done.
-    void CollectFilesAfterUndo();
-    // Validates every record table and logs its records; returns how many in all.
-    std::uint64_t CheckRecordTables();
-    // Every name a run would give is free: backups, version-5 names, the marker's.
-    void CheckRenameTargets();
-    const StoreFiles& Files() const { return files_; }
 
   private:
     // The record an interrupted run left, and whether that run had committed; raises when
@@ -87,15 +71,7 @@ class ProjectConversion {
         std::vector<bool> indexes;
     };
 
-    // The project as an interrupted run's undo would leave it, for the check: the names
-    // it would free, and where the content of a name stands until then.
-    struct AfterUndo {
-        std::set<std::u16string> freed;
-        std::map<std::u16string, std::u16string> contentAt;
-    };
-    bool IsFreeAfterUndo(const std::u16string& path) const;
-    std::u16string ContentAfterUndo(const std::u16string& path) const;
-
+    bool IsFile(const std::u16string& path) const;
     void PatchRecordTable(const std::u16string& table);
     // Makes every patched table survive a power loss; raises when one cannot be flushed.
     void FlushRecordTables();
@@ -119,17 +95,18 @@ class ProjectConversion {
     bool RemoveRecord(ConversionStage stage);
     void LogFailure(const std::u16string& path);
 
+    storage::FileSystem& files_;
     basics::RunObserver& log_;
     const std::u16string project_;
     const std::u16string ownerFolder_;
     const std::u16string marker_;
     storage::OwnerLock ownerLock_;
-    StoreFiles files_;
+    StoreFiles store_;
     Renames renamed_;
     // The stage of this run's record, once the run has begun to write it.
     std::optional<ConversionStage> stage_;
-    std::unique_ptr<storage::XeFile32> openTable_;
-    AfterUndo afterUndo_;
+    std::unique_ptr<storage::File> openTable_;
+    std::uint64_t recordsPatched_ = 0;
 };
 
 }  // namespace conversion

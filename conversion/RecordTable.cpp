@@ -10,7 +10,7 @@
 #include "conversion/ConverterError.h"
 #include "conversion/ErrorLines.h"
 #include "storage/ByteOrder.h"
-#include "storage/CRCFileTmpl.h"
+#include "storage/CrcFile.h"
 
 namespace conversion {
 
@@ -19,10 +19,10 @@ using storage::StoreLittleEndian;
 
 namespace msg = basics::msg;
 
+using storage::File;
 using storage::ReadExactly;
 using storage::SeekTo;
 using storage::UpdateCRC16;
-using storage::XeFile32;
 
 namespace {
 
@@ -40,9 +40,9 @@ constexpr std::size_t kIndexBlockEntries = 4096;
 // are met in the order of its records.
 class IndexEntries {
   public:
-    explicit IndexEntries(const std::u16string& path)
+    IndexEntries(storage::FileSystem& files, const std::u16string& path)
         : path_(path),
-          index_(path),
+          index_(files, path),
           entries_((static_cast<std::int64_t>(index_.GetSize()) - kIndexHeaderSize) /
                    kIndexEntrySize),
           block_(static_cast<std::size_t>(kIndexEntrySize) * kIndexBlockEntries) {}
@@ -96,7 +96,7 @@ class IndexEntries {
     }
 
     const std::u16string& path_;
-    XeFile32 index_;
+    File index_;
     const std::int64_t entries_;
     std::vector<std::uint8_t> block_;
     std::int64_t walked_ = 0;
@@ -107,10 +107,9 @@ class IndexEntries {
 
 // The backup's bytes on their way into the new table, through one buffer that holds a
 // window of them: every byte before the window has been written to the table already.
-// Without a table (a check) the bytes are read and validated the same way, and dropped.
 class TableStream {
   public:
-    TableStream(XeFile32& backup, XeFile32* table, std::int64_t size, std::size_t blockSize,
+    TableStream(File& backup, File& table, std::int64_t size, std::size_t blockSize,
                 const std::u16string& tablePath, const std::u16string& indexPath)
         : backup_(backup),
           table_(table),
@@ -140,17 +139,14 @@ class TableStream {
             std::memcpy(buffer_.data() + (begin - windowStart_), stored, sizeof stored);
             return;
         }
-        if (table_ == nullptr) {
-            return;
-        }
         // The table's position is the window's start: everything before it is written.
-        if (!SeekTo(*table_, static_cast<std::uint64_t>(begin))) {
+        if (!SeekTo(table_, static_cast<std::uint64_t>(begin))) {
             RaiseErrorAt(line::kCrcSeek, msg::kTableReadWrite, &tablePath_, &indexPath_);
         }
-        if (!table_->Write(stored, sizeof stored)) {
+        if (!table_.Write(stored, sizeof stored)) {
             RaiseErrorAt(line::kCrcWrite, msg::kTableReadWrite, &tablePath_);
         }
-        if (!SeekTo(*table_, static_cast<std::uint64_t>(windowStart_))) {
+        if (!SeekTo(table_, static_cast<std::uint64_t>(windowStart_))) {
             RaiseErrorAt(line::kCrcSeek, msg::kTableReadWrite, &tablePath_, &indexPath_);
         }
     }
@@ -200,13 +196,13 @@ class TableStream {
     }
 
     void Emit(std::size_t count) {
-        if (count != 0 && table_ != nullptr && !table_->Write(buffer_.data(), count)) {
+        if (count != 0 && !table_.Write(buffer_.data(), count)) {
             RaiseErrorAt(line::kVersionWrite, msg::kTableReadWrite, &tablePath_);
         }
     }
 
-    XeFile32& backup_;
-    XeFile32* table_;
+    File& backup_;
+    File& table_;
     const std::int64_t size_;
     std::vector<std::uint8_t> buffer_;
     std::int64_t windowStart_ = 0;
@@ -237,14 +233,14 @@ void PatchRecord(TableStream& stream, std::int64_t begin, std::int64_t end,
     stream.StoreCRC(begin, crc);
 }
 
-// The one walk of a table through its index, which patches into `table` or, without
-// one, only validates; returns how many records it moved to version 5.
-std::uint64_t WalkRecordTable(const std::u16string& tablePath, XeFile32& backup, XeFile32* table,
-                              const std::u16string& indexPath, std::size_t blockSize) {
-    IndexEntries index(indexPath);
+}  // namespace
+
+std::uint64_t PatchRecordTable(const std::u16string& tablePath, File& backup, File& table,
+                               const std::u16string& indexPath, std::size_t blockSize) {
+    IndexEntries index(backup.Files(), indexPath);
     std::int64_t begin = index.ReadStart();
     const std::uint64_t size = backup.GetSize();
-    if (size == XeFile32::kFailed || !SeekTo(backup, 0)) {
+    if (size == File::kFailed || !SeekTo(backup, 0)) {
         RaiseErrorAt(line::kVersionRead, msg::kTableReadWrite, &tablePath, &indexPath);
     }
     const auto tableSize = static_cast<std::int64_t>(size);
@@ -270,18 +266,6 @@ std::uint64_t WalkRecordTable(const std::u16string& tablePath, XeFile32& backup,
     }
     stream.Finish();
     return records;
-}
-
-}  // namespace
-
-std::uint64_t PatchRecordTable(const std::u16string& tablePath, XeFile32& backup, XeFile32& table,
-                               const std::u16string& indexPath, std::size_t blockSize) {
-    return WalkRecordTable(tablePath, backup, &table, indexPath, blockSize);
-}
-
-std::uint64_t CheckRecordTable(const std::u16string& tablePath, XeFile32& table,
-                               const std::u16string& indexPath, std::size_t blockSize) {
-    return WalkRecordTable(tablePath, table, nullptr, indexPath, blockSize);
 }
 
 }  // namespace conversion

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "storage/File32.h"
+#include "storage/File.h"
 
 namespace conversion {
 
@@ -17,17 +17,12 @@ inline constexpr std::size_t kPatchBlockSize = std::size_t{1} << 20;
 // Writes the new record table `table` (open for writing, empty) from the bytes of its
 // backup (open for reading) in one pass of large blocks: bytes outside records as they
 // stand, every record moved to version 5 with its CRC-16 recomputed over bytes 2 to L-1.
-// Raises the converter's error (with its line) at the first problem; a record that does
-// not fit the table is refused before any of its bytes is written. `blockSize` (at
-// least 64) is there for tests. Returns how many records it moved to version 5.
-std::uint64_t PatchRecordTable(const std::u16string& tablePath, storage::XeFile32& backup,
-                               storage::XeFile32& table, const std::u16string& indexPath,
-                               std::size_t blockSize = kPatchBlockSize);
-
-// The patch's reads and validations of the table `table` (open for reading), with the
-// same errors, and nothing written: how many records a patch would move to version 5.
-std::uint64_t CheckRecordTable(const std::u16string& tablePath, storage::XeFile32& table,
-                               const std::u16string& indexPath,
+// The index is read on the backup's file system. Raises the converter's error (with its
+// line) at the first problem; a record that does not fit the table is refused before any
+// of its bytes is written. `blockSize` (at least 64) is there for tests. Returns how many
+// records it moved to version 5.
+std::uint64_t PatchRecordTable(const std::u16string& tablePath, storage::File& backup,
+                               storage::File& table, const std::u16string& indexPath,
                                std::size_t blockSize = kPatchBlockSize);
 
 }  // namespace conversion

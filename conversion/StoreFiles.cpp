@@ -9,7 +9,6 @@ using storage::EndsWithNoCase;
 using storage::JoinPath;
 using storage::kIndexSuffix;
 using storage::kTableSuffix;
-using storage::ListFolder;
 using storage::NameList;
 
 bool IsRecordTable(std::u16string_view path) {
@@ -26,10 +25,11 @@ std::u16string WithSuffix(std::u16string_view path, std::u16string_view suffix) 
     return result;
 }
 
-std::u16string CollectStoreFiles(const std::u16string& folder, StoreFiles& files) {
+std::u16string CollectStoreFiles(storage::FileSystem& fileSystem, const std::u16string& folder,
+                                 StoreFiles& files) {
     NameList folders;
     NameList names;
-    if (!ListFolder(folders, names, JoinPath(folder, u"*"))) {
+    if (!fileSystem.ListFolder(folders, names, JoinPath(folder, u"*"))) {
         return folder;
     }
     for (const std::u16string& name : names) {
@@ -40,7 +40,7 @@ std::u16string CollectStoreFiles(const std::u16string& folder, StoreFiles& files
         }
     }
     for (const std::u16string& name : folders) {
-        std::u16string broken = CollectStoreFiles(JoinPath(folder, name), files);
+        std::u16string broken = CollectStoreFiles(fileSystem, JoinPath(folder, name), files);
         if (!broken.empty()) {
             return broken;
         }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "storage/FileSystem.h"
 #include "storage/ProjectLayout.h"
 #include "storage/UtilFile.h"
 
@@ -20,7 +21,9 @@ struct StoreFiles {
 };
 
 // Collects the tables and indexes below folder, a folder's own files before those of
-// its subfolders. Returns the folder that could not be listed whole, or empty.
-std::u16string CollectStoreFiles(const std::u16string& folder, StoreFiles& files);
+// its subfolders, each folder's names in code-unit order. Returns the folder that could
+// not be listed whole, or empty.
+std::u16string CollectStoreFiles(storage::FileSystem& fileSystem, const std::u16string& folder,
+                                 StoreFiles& files);
 
 }  // namespace conversion

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "conversion/Conversion.h"
-#include "conversion/ConversionCheck.h"
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
 #include "platform/native_text.h"
@@ -41,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const TreeSnapshot before = fuzz::PictureTree(area.Project());
     LogRecorder check;
-    const CheckVerdict verdict = conversion::CheckConversion(check, area.P());
+    const CheckVerdict verdict = conversion::CheckConversion(area.P(), check);
     const TreeSnapshot afterCheck = fuzz::PictureTree(area.Project());
     if (afterCheck != before) {
         fuzz::Fail("the check changed the project: " + fuzz::FirstDifference(before, afterCheck));

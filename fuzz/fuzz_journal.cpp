@@ -25,7 +25,7 @@
 #include "recovery/JournalReplay.h"
 #include "recovery/Recovery.h"
 #include "recovery/ReplayProgress.h"
-#include "storage/CRCFileTmpl.h"
+#include "storage/CrcFile.h"
 #include "storage/UtilFile.h"
 #include "support/log_recorder.h"
 
@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 using basics::Failure;
 using fuzz::Bytes;
 using fuzz::Require;
-using storage::XeCRCFileTmpl32;
+using storage::CrcFile;
 
 void WriteProject(const fs::path& project) {
     fuzz::WriteReplayEntries(project);
@@ -69,9 +69,9 @@ int ExpectedVerdict(const Bytes& file) {
 }
 
 // The replay of an open journal; the failure when it throws one.
-std::optional<Failure> Replay(XeCRCFileTmpl32& journal) {
+std::optional<Failure> Replay(CrcFile& journal) {
     try {
-        recovery::ReplayJournal(journal, Area().P());
+        recovery::ReplayJournal(storage::TheDisk(), journal, Area().P());
     } catch (const Failure& error) {
         return error;
     }
@@ -98,7 +98,7 @@ enum class Outcome { NotReplayed, Refused, Replayed, Failed };
 
 // Opens the journal as the run does and replays it when its frame is intact.
 Outcome RunJournal(const fs::path& path, const Bytes& file, const TreeSnapshot& expected) {
-    XeCRCFileTmpl32 journal;
+    CrcFile journal;
     Require(journal.Open(ToU16(path), platform::kUpdateExclusive), "the journal opens");
     const int verdict = storage::VerifyCRCFile(journal);
     Require(verdict == ExpectedVerdict(file), "the frame check judges the trailer as it stands");
@@ -145,7 +145,7 @@ void RunAgain(const fs::path& path) {
     if (storage::GetPathKind(mark) != storage::PathFile) {
         return;
     }
-    XeCRCFileTmpl32 journal;
+    CrcFile journal;
     // A record may have removed the journal or its folder.
     if (!journal.Open(ToU16(path), platform::kUpdateExclusive) ||
         storage::VerifyCRCFile(journal) != storage::CRCFileIntact) {

@@ -19,8 +19,26 @@
 #include "recovery/IndexKey.h"
 #include "recovery/KeyFileRepair.h"
 #include "storage/UtilFile.h"
+#include "support/log_recorder.h"
 
 namespace {
+
+// The message and the path of a failure of the repair.
+struct RepairFailure {
+    unsigned message = 0;
+    std::u16string path;
+};
+
+// Repairs the key files; the failure that stopped it, if any.
+std::optional<RepairFailure> Repair(const std::u16string& project) {
+    LogRecorder log;
+    try {
+        recovery::RepairKeyFiles(storage::TheDisk(), project, log);
+    } catch (const basics::Failure& failure) {
+        return RepairFailure{failure.Message(), failure.Paths().front()};
+    }
+    return std::nullopt;
+}
 
 namespace fs = std::filesystem;
 
@@ -28,7 +46,6 @@ using fuzz::Bytes;
 using fuzz::ByteSpan;
 using fuzz::Require;
 using recovery::NextNumber;
-using recovery::RepairFailure;
 
 // The index file of the input, by the layout's low three bits: its path in the project,
 // its index key ("" when the repair does not look in its folder), and the path its key
@@ -171,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expectedFailure = RepairFailure{basics::msg::kCannotAccess, wayBack};
         } else {
             next = ExpectedNextNumber(indexBytes);
-            const NextNumber read = recovery::NextNumberFromIndex(wayBack);
+            const NextNumber read = recovery::NextNumberFromIndex(storage::TheDisk(), wayBack);
             Require(read.message == next.message && read.number == next.number,
                     "the next number is taken from 12 bytes before the index file's end");
             if (next.message != 0) {
@@ -180,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const std::optional<RepairFailure> failure = recovery::RepairKeyFiles(area.P());
+    const std::optional<RepairFailure> failure = Repair(area.P());
     const TreeSnapshot keyFiles = OwnerFiles(project);
     if (expectedFailure) {
         Require(failure.has_value(), "a key file that cannot be written fails the repair");

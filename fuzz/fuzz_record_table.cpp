@@ -15,8 +15,8 @@
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
-#include "storage/CRCFileTmpl.h"
-#include "storage/File32.h"
+#include "storage/CrcFile.h"
+#include "storage/File.h"
 #include "storage/UtilFile.h"
 
 namespace {
@@ -123,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Opened as the conversion opens them.
     std::optional<basics::Failure> error;
     {
-        storage::XeFile32 source;
-        storage::XeFile32 target;
+        storage::File source;
+        storage::File target;
         Require(source.Open(backup, platform::kReadExclusive), "the backup opens");
         Require(
             target.Open(table, platform::kCreateExclusive) && platform::CopyFileMode(backup, table),

@@ -14,7 +14,6 @@
 #include "journal_file.h"
 #include "platform/native_text.h"
 #include "recovery/Recovery.h"
-#include "recovery/RecoveryCheck.h"
 #include "support/log_recorder.h"
 
 namespace {
@@ -66,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const TreeSnapshot before = fuzz::PictureTree(area.Project());
     LogRecorder check;
-    const CheckVerdict verdict = recovery::CheckRecovery(check, area.P());
+    const CheckVerdict verdict = recovery::CheckRecovery(area.P(, check));
     const TreeSnapshot afterCheck = fuzz::PictureTree(area.Project());
     if (afterCheck != before) {
         fuzz::Fail("the check changed the project: " + fuzz::FirstDifference(before, afterCheck));

@@ -2,7 +2,7 @@
 
 #include "fuzz_support.h"
 #include "recovery/ReplayProgress.h"
-#include "storage/CRCFileTmpl.h"
+#include "storage/CrcFile.h"
 #include "tools/fixtures/JournalBuilder.h"
 
 namespace fuzz {
@@ -46,7 +46,7 @@ void LeaveMark(const std::u16string& project, const JournalMarkChoice& choice, c
         const std::size_t at = file.size() - storage::kCRCTrailerSize;
         journal.storedCRC = static_cast<std::uint16_t>(file[at] | file[at + 1] << 8);
     }
-    recovery::ReplayProgress progress;
+    recovery::ReplayProgress progress(storage::TheDisk());
     Require(progress.Begin(project, journal, choice.end, std::nullopt), "a mark can be left");
     if (!choice.lastMayBeUndone) {
         progress.Stop(false, false);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -82,6 +83,23 @@ struct EntryInfo {
 std::optional<EntryInfo> GetEntryInfo(const std::u16string& path);
 
 bool DeleteFile(const std::u16string& path);
+// Whether a file that is held open keeps its folder from being removed or renamed, as on
+// Windows; elsewhere the folder goes and the file stays open wherever it went.
+#if defined(_WIN32)
+inline constexpr bool kHeldFileKeepsItsFolder = true;
+#else
+inline constexpr bool kHeldFileKeepsItsFolder = false;
+#endif
+// Whether names that differ only in case name the same entry.
+#if defined(_WIN32)
+inline constexpr bool kNamesIgnoreCase = true;
+#else
+inline constexpr bool kNamesIgnoreCase = false;
+#endif
+// Whether another opener lets the entry be deleted or renamed now, asked without changing
+// anything: false (EBUSY, or the system's sharing error) while another program holds it.
+// A file that cannot be opened to ask counts as free, as no program of ours holds it.
+bool CanChangeEntry(const std::u16string& path);
 // Renames without ever replacing: fails when `to` exists.
 bool MoveFile(const std::u16string& from, const std::u16string& to);
 // Renames a file over the file `to` in one step, so that `to` names the old file or the
@@ -112,6 +130,10 @@ struct FolderEntry {
 
 // Lists one folder in the file system's order. The pattern is a folder, the
 // separator and a mask of '*' and '?' wildcards, matched without regard to ASCII case.
+// Whether `name` matches `mask`, whose '*' stands for any run of characters and '?' for
+// any one, letters compared without regard to ASCII case: the matching of FolderSearch.
+bool MatchesMask(std::u16string_view mask, std::u16string_view name);
+
 class FolderSearch {
   public:
     FolderSearch();

@@ -1,5 +1,7 @@
 #include "platform/folder_mask.h"
 
+#include "platform/files.h"
+
 namespace platform::detail {
 namespace {
 
@@ -44,3 +46,11 @@ SearchPattern SplitSearchPattern(std::u16string_view pattern, std::u16string_vie
 }
 
 }  // namespace platform::detail
+
+namespace platform {
+
+bool MatchesMask(std::u16string_view mask, std::u16string_view name) {
+    return detail::MatchMask(mask, name);
+}
+
+}  // namespace platform

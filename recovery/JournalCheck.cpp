@@ -11,7 +11,7 @@ namespace {
 
 // What the replay needs of a record beyond its bounds: a name inside the project and,
 // for type 5, an earlier length and an offset, the length not below 0.
-std::optional<JournalFault> CheckRecord(storage::XeFileBase& journal, const JournalRecord& record) {
+std::optional<JournalFault> CheckRecord(storage::File& journal, const JournalRecord& record) {
     if (!IsKnownRecordType(record.type)) {
         return std::nullopt;
     }
@@ -37,7 +37,7 @@ std::optional<JournalFault> CheckRecord(storage::XeFileBase& journal, const Jour
 
 }  // namespace
 
-std::optional<JournalDamage> CheckJournal(storage::XeFileBase& journal) {
+std::optional<JournalDamage> CheckJournal(storage::File& journal) {
     JournalReader reader(journal);
     const auto payloadEnd = reader.PayloadEnd();
     if (const JournalFault* fault = std::get_if<JournalFault>(&payloadEnd)) {

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "recovery/JournalRecord.h"
-#include "storage/File32.h"
+#include "storage/File.h"
 
 namespace recovery {
 
@@ -23,6 +23,6 @@ struct JournalDamage {
 // does, reading only their lengths, types, names and type-5 earlier lengths. Records of
 // a type other than 1 to 5 are checked for their lengths only: the replay reports them
 // itself. Leaves the journal's position anywhere.
-std::optional<JournalDamage> CheckJournal(storage::XeFileBase& journal);
+std::optional<JournalDamage> CheckJournal(storage::File& journal);
 
 }  // namespace recovery

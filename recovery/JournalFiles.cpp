@@ -11,17 +11,17 @@ namespace recovery {
 using storage::JoinPath;
 using storage::kJournalFolder;
 using storage::kJournalMask;
-using storage::ListFolder;
 using storage::NameList;
 
-std::optional<NameList> ListJournalFiles(const std::u16string& project) {
+std::optional<NameList> ListJournalFiles(storage::FileSystem& files,
+                                         const std::u16string& project) {
     const std::u16string folder = JoinPath(project, kJournalFolder);
     NameList folders;
     NameList names;
-    if (!ListFolder(folders, names, JoinPath(folder, kJournalMask))) {
+    if (!files.ListFolder(folders, names, JoinPath(folder, kJournalMask))) {
         return std::nullopt;
     }
-    const auto mark = ReadReplayMark(project);
+    const auto mark = ReadReplayMark(files, project);
     if (const ReplayMark* underWay = std::get_if<ReplayMark>(&mark)) {
         std::stable_partition(names.begin(), names.end(), [&](const std::u16string& name) {
             return name == underWay->journal.name;

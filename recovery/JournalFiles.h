@@ -4,13 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "storage/UtilFile.h"
+#include "storage/FileSystem.h"
 
 namespace recovery {
 
-// The journals of P in listing order, except that a journal whose replay was under way
-// when a run was interrupted comes first, as it did in that run; nothing when P/.rcv could
-// not be listed whole.
-std::optional<storage::NameList> ListJournalFiles(const std::u16string& project);
+// The journals of P in the order of their names, except that a journal whose replay was
+// under way when a run was interrupted comes first, as it did in that run; nothing when
+// P/.rcv could not be listed whole.
+std::optional<storage::NameList> ListJournalFiles(storage::FileSystem& files,
+                                                  const std::u16string& project);
 
 }  // namespace recovery

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "storage/ByteOrder.h"
-#include "storage/CRCFileTmpl.h"
+#include "storage/CrcFile.h"
 
 namespace recovery {
 
@@ -14,12 +14,11 @@ using storage::SeekTo;
 namespace {
 
 // Reads `count` bytes at `position`; false when they cannot be read whole.
-bool ReadAt(storage::XeFileBase& journal, std::uint64_t position, void* buffer,
-            std::uint64_t count) {
+bool ReadAt(storage::File& journal, std::uint64_t position, void* buffer, std::uint64_t count) {
     return SeekTo(journal, position) && ReadExactly(journal, buffer, count);
 }
 
-std::optional<std::u16string> ReadName(storage::XeFileBase& journal, std::uint64_t units) {
+std::optional<std::u16string> ReadName(storage::File& journal, std::uint64_t units) {
     std::vector<std::uint8_t> bytes(2 * units);
     if (!ReadExactly(journal, bytes.data(), bytes.size())) {
         return std::nullopt;
@@ -33,7 +32,7 @@ std::optional<std::u16string> ReadName(storage::XeFileBase& journal, std::uint64
 
 }  // namespace
 
-std::optional<std::uint64_t> ReadJournalInt64(storage::XeFileBase& journal) {
+std::optional<std::uint64_t> ReadJournalInt64(storage::File& journal) {
     std::uint8_t bytes[8] = {};
     if (!ReadExactly(journal, bytes, sizeof bytes)) {
         return std::nullopt;
@@ -43,7 +42,7 @@ std::optional<std::uint64_t> ReadJournalInt64(storage::XeFileBase& journal) {
 
 std::variant<std::uint64_t, JournalFault> JournalReader::PayloadEnd() {
     const std::uint64_t size = journal_.GetSize();
-    if (size == storage::XeFile32::kFailed) {
+    if (size == storage::File::kFailed) {
         return JournalFault::Unreadable;
     }
     if (size < storage::kCRCTrailerSize) {

@@ -7,13 +7,13 @@
 #include <variant>
 
 #include "recovery/JournalRecord.h"
-#include "storage/File32.h"
+#include "storage/File.h"
 
 namespace recovery {
 
 class JournalReader {
   public:
-    explicit JournalReader(storage::XeFileBase& journal) : journal_(journal) {}
+    explicit JournalReader(storage::File& journal) : journal_(journal) {}
 
     // Where the payload ends, before the CRC and the marker (Unreadable, NoTrailer).
     std::variant<std::uint64_t, JournalFault> PayloadEnd();
@@ -26,10 +26,10 @@ class JournalReader {
     std::variant<JournalRecord, JournalFault> RecordEndingAt(std::uint64_t end);
 
   private:
-    storage::XeFileBase& journal_;
+    storage::File& journal_;
 };
 
 // The next 8 bytes of the journal, from where it stands, as an unsigned integer.
-std::optional<std::uint64_t> ReadJournalInt64(storage::XeFileBase& journal);
+std::optional<std::uint64_t> ReadJournalInt64(storage::File& journal);
 
 }  // namespace recovery

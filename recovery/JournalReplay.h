@@ -3,14 +3,23 @@
 // journal whose records do not hold together changes nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "storage/CRCFileTmpl.h"
+#include "storage/CrcFile.h"
+#include "storage/FileSystem.h"
 
 namespace recovery {
 
-// Undoes the records of the open journal. A failure names the path it logs and, for the
-// error box, the file it was at (basics::Failure::FileName).
-void ReplayJournal(storage::XeCRCFileTmpl32& journal, const std::u16string& project);
+// What a replay went through.
+struct ReplayCount {
+    std::uint64_t records = 0;  // the records walked, from where the replay started
+    bool resumed = false;       // it went on from the mark of an interrupted replay
+};
+
+// Undoes the records of the open journal on `files`. A failure names the path it logs and,
+// for the error box, the file it was at (basics::Failure::FileName).
+ReplayCount ReplayJournal(storage::FileSystem& files, storage::CrcFile& journal,
+                          const std::u16string& project);
 
 }  // namespace recovery

@@ -3,18 +3,18 @@
 // number taken from their index file.
 #include "recovery/KeyFileRepair.h"
 
+#include <algorithm>
 #include <array>
-#include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "basics/Failure.h"
 #include "basics/MessageNumbers.h"
-#include "platform/files.h"
 #include "recovery/IndexKey.h"
-#include "recovery/ProjectView.h"
 #include "storage/ByteOrder.h"
-#include "storage/File32.h"
+#include "storage/File.h"
 #include "storage/UtilFile.h"
 
 namespace recovery {
@@ -22,13 +22,14 @@ namespace recovery {
 namespace msg = basics::msg;
 
 using storage::EndsWithNoCase;
+using storage::File;
+using storage::FileSystem;
 using storage::JoinPath;
 using storage::kIndex5Suffix;
 using storage::kKeySuffix;
 using storage::kNativeSeparator;
 using storage::NameList;
 using storage::OwnerFolderOf;
-using storage::XeFile32;
 
 namespace {
 
@@ -36,8 +37,8 @@ constexpr std::uint64_t kEmptyIndexSize = 8;  // a header without entries
 constexpr std::uint64_t kSmallestIndexWithEntry = 28;
 constexpr std::uint64_t kLastNumberFromEnd = 12;  // the number of the last entry
 
-RepairFailure CannotAccess(std::u16string path) {
-    return {msg::kCannotAccess, std::move(path)};
+[[noreturn]] void CannotAccess(const std::u16string& path) {
+    throw basics::Failure(msg::kCannotAccess, {path});
 }
 
 // A key file is rewritten by writing its new content into a file of this suffix beside
@@ -45,16 +46,17 @@ RepairFailure CannotAccess(std::u16string path) {
 constexpr char16_t kNewKeyFileSuffix[] = u".new";
 
 // Gives the key file at `path` the content `bytes`, flushed before it counts.
-bool ReplaceKeyFile(const std::u16string& path, const std::vector<std::uint8_t>& bytes) {
+bool ReplaceKeyFile(FileSystem& files, const std::u16string& path,
+                    const std::vector<std::uint8_t>& bytes) {
     const std::u16string fresh = path + kNewKeyFileSuffix;
-    XeFile32 file;
+    File file(files);
     if (!file.Open(fresh, platform::kCreateExclusive)) {
         return false;
     }
     const bool written = file.Write(bytes.data(), bytes.size()) && file.Flush();
     file.Close();
-    if (!written || !platform::ReplaceFile(fresh, path)) {
-        platform::DeleteFile(fresh);
+    if (!written || !files.ReplaceFile(fresh, path)) {
+        files.DeleteFile(fresh);
         return false;
     }
     return true;
@@ -67,48 +69,25 @@ using KeyFiles = std::map<std::u16string, std::vector<std::u16string>>;
 
 // The key names of the files P/.own/*.k, and the new key files that an interrupted
 // repair left behind (`leftovers`, their paths). A missing owner folder holds none.
-std::optional<RepairFailure> CollectKeyNames(KeyFiles& keyNames, NameList& leftovers,
-                                             const std::u16string& project,
-                                             const FolderLister& list) {
+void CollectKeyNames(FileSystem& files, KeyFiles& keyNames, NameList& leftovers,
+                     const std::u16string& project) {
     const std::u16string owner = OwnerFolderOf(project);
     NameList folders;
-    NameList files;
-    if (list(owner, folders, files) == Listing::Broken) {
-        return CannotAccess(owner);
+    NameList names;
+    if (files.List(owner, folders, names) == storage::Listing::Broken) {
+        CannotAccess(owner);
     }
+    std::sort(names.begin(), names.end());
     std::u16string newKeyFile(kKeySuffix);
     newKeyFile.append(kNewKeyFileSuffix);
     const std::size_t suffixLength = std::char_traits<char16_t>::length(kKeySuffix);
-    for (std::u16string& name : files) {
+    for (std::u16string& name : names) {
         if (EndsWithNoCase(name, newKeyFile)) {
             leftovers.push_back(JoinPath(owner, name));
         } else if (EndsWithNoCase(name, kKeySuffix)) {
             keyNames[name.substr(0, name.size() - suffixLength)].push_back(std::move(name));
         }
     }
-    return std::nullopt;
-}
-
-// Takes every key name that no index file has out of keyNames, handing each of its files
-// to `remove`, which tells whether the file went.
-std::optional<RepairFailure> RemoveOrphans(
-    KeyFiles& keyNames, const KeySet& indexKeys, const std::u16string& project,
-    const std::function<bool(const std::u16string&)>& remove) {
-    const std::u16string owner = OwnerFolderOf(project);
-    for (auto it = keyNames.begin(); it != keyNames.end();) {
-        if (indexKeys.contains(it->first)) {
-            ++it;
-            continue;
-        }
-        for (const std::u16string& name : it->second) {
-            const std::u16string path = JoinPath(owner, name);
-            if (!remove(path)) {
-                return CannotAccess(path);
-            }
-        }
-        it = keyNames.erase(it);
-    }
-    return std::nullopt;
 }
 
 // The path of the existing key file of `key`: "<key>.k" itself when it is there, else
@@ -133,54 +112,52 @@ std::optional<std::u16string> ExistingKeyFile(const KeyFiles& keyNames,
 // Whether every folder between P and indexPath is a folder of its own and not "..":
 // a key such as $a$b$x$ from the folder "a$b" leads back through P/a, which may be a
 // link out of the project, and $..$x$ from the file "..$x.vhpi" leads up out of it.
-// `isFolder` tells a real folder, a symbolic link being none: the disk's or a view's.
-bool StaysInsideProject(const std::u16string& project, const std::u16string& indexPath,
-                        const std::function<bool(const std::u16string&)>& isFolder) {
+bool StaysInsideProject(FileSystem& files, const std::u16string& project,
+                        const std::u16string& indexPath) {
     std::size_t name = project.size() + 1;
     for (std::size_t cut = indexPath.find(kNativeSeparator, name); cut != std::u16string::npos;
          name = cut + 1, cut = indexPath.find(kNativeSeparator, name)) {
-        if (indexPath.compare(name, cut - name, u"..") == 0 ||
-            !isFolder(indexPath.substr(0, cut))) {
+        if (indexPath.compare(name, cut - name, u"..") == 0) {
+            return false;
+        }
+        const std::optional<platform::EntryInfo> entry =
+            files.GetEntryInfo(indexPath.substr(0, cut));
+        if (!entry || !entry->isFolder) {
             return false;
         }
     }
     return true;
 }
 
-bool IsFolderOnDisk(const std::u16string& path) {
-    const std::optional<platform::EntryInfo> entry = platform::GetEntryInfo(path);
-    return entry && entry->isFolder;
-}
-
 // Creates the key file of `key`, or opens the existing one at `existing`, and writes it
-// unless it has 24 bytes.
-std::optional<RepairFailure> RepairKeyFile(const std::u16string& project, const std::u16string& key,
-                                           const std::optional<std::u16string>& existing) {
+// unless it has 24 bytes. Tells whether it wrote it.
+bool RepairKeyFile(FileSystem& files, const std::u16string& project, const std::u16string& key,
+                   const std::optional<std::u16string>& existing) {
     const std::u16string path = existing.value_or(KeyFilePathOf(project, key));
-    XeFile32 keyFile;
+    File keyFile(files);
     if (!keyFile.Open(path, existing ? platform::kUpdateExclusive : platform::kCreateExclusive)) {
-        return CannotAccess(path);
+        CannotAccess(path);
     }
     const std::uint64_t size = keyFile.GetSize();
     if (size == kKeyFileSize) {
-        return std::nullopt;
+        return false;
     }
     // A size that cannot be read says nothing about the file: it is not rewritten blind.
-    if (size == XeFile32::kFailed) {
-        return CannotAccess(path);
+    if (size == File::kFailed) {
+        CannotAccess(path);
     }
     const std::u16string indexPath = IndexFilePathOf(project, key);
-    if (!StaysInsideProject(project, indexPath, IsFolderOnDisk)) {
-        return CannotAccess(indexPath);
+    if (!StaysInsideProject(files, project, indexPath)) {
+        CannotAccess(indexPath);
     }
-    const NextNumber next = NextNumberFromIndex(indexPath);
+    const NextNumber next = NextNumberFromIndex(files, indexPath);
     if (next.message != 0) {
         // A key file created just now stays behind empty; the next run rewrites it.
-        return RepairFailure{next.message, indexPath};
+        throw basics::Failure(next.message, {indexPath});
     }
     const std::optional<Guid> guid = NewRandomGuid();
     if (!guid) {
-        return CannotAccess(path);
+        CannotAccess(path);
     }
     // Success must mean a whole key file; extra bytes of a longer file stay as they are.
     const KeyFileBytes encoded = EncodeKeyFile(*guid, next.number);
@@ -189,29 +166,29 @@ std::optional<RepairFailure> RepairKeyFile(const std::u16string& project, const 
         bytes.resize(size);
         if (!storage::SeekTo(keyFile, kKeyFileSize) ||
             !storage::ReadExactly(keyFile, bytes.data() + kKeyFileSize, size - kKeyFileSize)) {
-            return CannotAccess(path);
+            CannotAccess(path);
         }
     }
     // The key file is let go first: held, it could not be replaced.
     keyFile.Close();
-    if (!ReplaceKeyFile(path, bytes)) {
-        return CannotAccess(path);
+    if (!ReplaceKeyFile(files, path, bytes)) {
+        CannotAccess(path);
     }
-    return std::nullopt;
+    return true;
 }
 
 }  // namespace
 
-std::optional<RepairFailure> CollectIndexKeys(KeySet& keys, const std::u16string& prefix,
-                                              const std::u16string& project,
-                                              const FolderLister& list) {
+void CollectIndexKeys(FileSystem& files, KeySet& keys, const std::u16string& prefix,
+                      const std::u16string& project) {
     const std::u16string folder = project + prefix;
     NameList folders;
-    NameList files;
-    if (list(folder, folders, files) != Listing::Whole) {
-        return CannotAccess(folder);
+    NameList names;
+    if (files.List(folder, folders, names) != storage::Listing::Whole) {
+        CannotAccess(folder);
     }
-    for (const std::u16string& name : files) {
+    std::sort(folders.begin(), folders.end());
+    for (const std::u16string& name : names) {
         if (EndsWithNoCase(name, kIndex5Suffix)) {
             keys.insert(IndexKeyOf(prefix, name));
         }
@@ -223,20 +200,17 @@ std::optional<RepairFailure> CollectIndexKeys(KeySet& keys, const std::u16string
         std::u16string below = prefix;
         below.push_back(kNativeSeparator);
         below.append(name);
-        if (std::optional<RepairFailure> failure = CollectIndexKeys(keys, below, project, list)) {
-            return failure;
-        }
+        CollectIndexKeys(files, keys, below, project);
     }
-    return std::nullopt;
 }
 
-NextNumber NextNumberFromIndex(const std::u16string& indexPath) {
-    XeFile32 index;
+NextNumber NextNumberFromIndex(FileSystem& files, const std::u16string& indexPath) {
+    File index(files);
     if (!index.Open(indexPath, platform::kReadExclusive)) {
         return {msg::kCannotAccess};
     }
     const std::uint64_t size = index.GetSize();
-    if (size == XeFile32::kFailed) {
+    if (size == File::kFailed) {
         return {msg::kCannotAccess};
     }
     if (size == kEmptyIndexSize) {
@@ -248,7 +222,7 @@ NextNumber NextNumberFromIndex(const std::u16string& indexPath) {
     // The value is taken from the end whatever the size; a read that fails leaves it
     // unknown, and an unknown number must not reach a key file.
     std::array<std::uint8_t, 4> raw{};
-    if (index.Seek(-static_cast<std::int64_t>(kLastNumberFromEnd), storage::kSeekFromEnd) !=
+    if (index.Seek(-static_cast<std::int64_t>(kLastNumberFromEnd), platform::SeekOrigin::End) !=
             size - kLastNumberFromEnd ||
         index.Read(raw.data(), raw.size()) != 4) {
         return {msg::kCannotAccess};
@@ -259,93 +233,45 @@ NextNumber NextNumberFromIndex(const std::u16string& indexPath) {
     return {0, next == 0xFFFFFFFFu ? 0u : next};
 }
 
-std::optional<RepairFailure> CheckKeyFiles(const std::u16string& project, const ProjectView& view,
-                                           KeyFilePlan& plan) {
-    const FolderLister list = [&view](const std::u16string& folder, NameList& folders,
-                                      NameList& files) {
-        return view.List(folder, folders, files);
-    };
+void RepairKeyFiles(FileSystem& files, const std::u16string& project,
+                    basics::RunObserver& observer) {
     KeySet indexKeys;
-    if (std::optional<RepairFailure> failure = CollectIndexKeys(indexKeys, u"", project, list)) {
-        return failure;
-    }
-    KeyFiles keyNames;
-    if (std::optional<RepairFailure> failure =
-            CollectKeyNames(keyNames, plan.deleted, project, list)) {
-        return failure;
-    }
-    RemoveOrphans(keyNames, indexKeys, project, [&plan](const std::u16string& path) {
-        plan.deleted.push_back(path);
-        return true;
-    });
-    for (const std::u16string& key : indexKeys) {
-        const std::optional<std::u16string> existing = ExistingKeyFile(keyNames, project, key);
-        const std::u16string path = existing.value_or(KeyFilePathOf(project, key));
-        if (existing) {
-            // The repair opens it for writing; a key file of 24 bytes is kept as it is.
-            const std::u16string onDisk = view.Resolve(path).value_or(path);
-            XeFile32 keyFile;
-            if (!platform::CanReadAndWrite(onDisk) ||
-                !keyFile.Open(onDisk, platform::kReadExclusive)) {
-                return CannotAccess(path);
-            }
-            const std::uint64_t size = keyFile.GetSize();
-            if (size == XeFile32::kFailed) {
-                return CannotAccess(path);
-            }
-            if (size == kKeyFileSize) {
-                continue;
-            }
-        }
-        const std::u16string indexPath = IndexFilePathOf(project, key);
-        const auto isFolderInView = [&view](const std::u16string& folder) {
-            return view.Kind(folder) == storage::PathFolder;
-        };
-        if (!StaysInsideProject(project, indexPath, isFolderInView)) {
-            return CannotAccess(indexPath);
-        }
-        const NextNumber next = NextNumberFromIndex(view.Resolve(indexPath).value_or(indexPath));
-        if (next.message != 0) {
-            return RepairFailure{next.message, indexPath};
-        }
-        (existing ? plan.rewritten : plan.created).push_back(path);
-    }
-    return std::nullopt;
-}
-
-std::optional<RepairFailure> RepairKeyFiles(const std::u16string& project) {
-    KeySet indexKeys;
-    if (std::optional<RepairFailure> failure = CollectIndexKeys(indexKeys, u"", project)) {
-        return failure;
-    }
+    CollectIndexKeys(files, indexKeys, u"", project);
     KeyFiles keyNames;
     NameList leftovers;
-    if (std::optional<RepairFailure> failure =
-            CollectKeyNames(keyNames, leftovers, project, ListWhole)) {
-        return failure;
-    }
-    for (const std::u16string& leftover : leftovers) {
-        if (!platform::DeleteFile(leftover)) {
-            return CannotAccess(leftover);
+    CollectKeyNames(files, keyNames, leftovers, project);
+    auto remove = [&](const std::u16string& path) {
+        if (!files.DeleteFile(path)) {
+            CannotAccess(path);
         }
+        basics::NoteChange(observer, msg::kCheckKeyDeleted, path);
+    };
+    for (const std::u16string& leftover : leftovers) {
+        remove(leftover);
     }
-    if (std::optional<RepairFailure> failure =
-            RemoveOrphans(keyNames, indexKeys, project,
-                          [](const std::u16string& path) { return platform::DeleteFile(path); })) {
-        return failure;
+    // Orphans: key files whose index file is gone.
+    const std::u16string owner = OwnerFolderOf(project);
+    for (auto it = keyNames.begin(); it != keyNames.end();) {
+        if (indexKeys.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        for (const std::u16string& name : it->second) {
+            remove(JoinPath(owner, name));
+        }
+        it = keyNames.erase(it);
     }
     for (const std::u16string& key : indexKeys) {
-        if (std::optional<RepairFailure> failure =
-                RepairKeyFile(project, key, ExistingKeyFile(keyNames, project, key))) {
-            return failure;
+        const std::optional<std::u16string> existing = ExistingKeyFile(keyNames, project, key);
+        if (RepairKeyFile(files, project, key, existing)) {
+            basics::NoteChange(observer, existing ? msg::kCheckKeyRewritten : msg::kCheckKeyCreated,
+                               existing.value_or(KeyFilePathOf(project, key)));
         }
     }
     // The deletions and replacements count once the owner folder's entries are flushed.
-    const std::u16string owner = OwnerFolderOf(project);
-    if (storage::GetPathKind(owner) == storage::PathFolder && !platform::SyncFolder(owner)) {
-        return CannotAccess(owner);
+    if (files.Kind(owner) == storage::PathFolder && !files.SyncFolder(owner)) {
+        CannotAccess(owner);
     }
-    return std::nullopt;
 }
 
 }  // namespace recovery

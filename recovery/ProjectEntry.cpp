@@ -7,7 +7,6 @@
 
 namespace recovery {
 
-using storage::GetPathKind;
 using storage::JoinPath;
 using storage::PathFolder;
 using storage::PathKind;
@@ -59,14 +58,14 @@ bool IsNameInsideProject(std::u16string_view storedName) {
     return true;
 }
 
-PathKind GetWayKind(const std::u16string& project, std::u16string_view storedName,
-                    const std::function<PathKind(const std::u16string&)>& kindOf) {
+PathKind GetWayKind(storage::FileSystem& files, const std::u16string& project,
+                    std::u16string_view storedName) {
     const std::vector<std::u16string_view> names = SplitNames(storedName);
     std::u16string folder = project;
     for (std::size_t i = 0; i + 1 < names.size(); ++i) {
         folder = JoinPath(folder, names[i]);
         // A link to a folder is of kind 1 here: links are never followed.
-        const PathKind kind = kindOf(folder);
+        const PathKind kind = files.Kind(folder);
         if (kind != PathFolder) {
             return kind == PathUnknown ? PathUnknown : PathMissing;
         }

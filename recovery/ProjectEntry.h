@@ -4,10 +4,10 @@
 // symbolic link on the way.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
+#include "storage/FileSystem.h"
 #include "storage/UtilFile.h"
 
 namespace recovery {
@@ -22,9 +22,7 @@ bool IsNameInsideProject(std::u16string_view storedName);
 // named before the last name): PathFolder when each is a real folder; PathMissing when
 // one is missing, a file or a symbolic link, so the entry is none of the project's;
 // PathUnknown when the kind of one cannot be told.
-// `kindOf` tells an entry's kind: the disk's by default, a view's for a check.
-storage::PathKind GetWayKind(
-    const std::u16string& project, std::u16string_view storedName,
-    const std::function<storage::PathKind(const std::u16string&)>& kindOf = storage::GetPathKind);
+storage::PathKind GetWayKind(storage::FileSystem& files, const std::u16string& project,
+                             std::u16string_view storedName);
 
 }  // namespace recovery

@@ -1,7 +1,8 @@
 // The recovery of a project: checks, journal replay under the owner lock, backup purge and
 // key-file repair, stopping at the first failure. It is told its observer (basics/Run.h),
-// where it logs its lines and its failure: the message, then the path concerned. A failure
-// of the journal replay also names the file that the error box shows.
+// where it logs its lines, its failure (the message, then the path concerned) and each
+// change it makes; a failure of the journal replay also names the file that the error box
+// shows. It works on the file system it is given: the disk, or for a check a view of it.
 //
 // A run killed at any instant, or cut by a power loss, is gone on with by the next one:
 // - A journal's replay keeps its progress in P/.rcv/Salvane.replay (ReplayProgress.h),
@@ -23,10 +24,16 @@
 #include <string>
 
 #include "basics/Run.h"
+#include "storage/FileSystem.h"
 
 namespace recovery {
 
-basics::RunResult RecoverProject(const std::u16string& path, basics::RunObserver& observer);
+basics::RunResult RecoverProject(const std::u16string& path, basics::RunObserver& observer,
+                                 storage::FileSystem& files = storage::TheDisk());
+
+// What a recovery of the project would do, and whether it would work: the recovery made on
+// a view of the project, which changes nothing (storage/CheckRun.h).
+basics::CheckVerdict CheckRecovery(const std::u16string& path, basics::RunObserver& observer);
 
 // Logs a failure as the recovery does: the message's text, then each path on a line of its
 // own; an internal failure as its report.

@@ -6,7 +6,7 @@
 #include "basics/MessageNumbers.h"
 #include "platform/files.h"
 #include "storage/ByteOrder.h"
-#include "storage/CRCFileTmpl.h"
+#include "storage/CrcFile.h"
 #include "storage/ProjectLayout.h"
 #include "storage/SmallFile.h"
 #include "storage/UtilFile.h"
@@ -111,9 +111,9 @@ std::u16string ReplayMarkPath(const std::u16string& project) {
 }
 
 std::variant<std::monostate, ReplayMark, ReplayMarkProblem> ReadReplayMark(
-    const std::u16string& project) {
+    storage::FileSystem& files, const std::u16string& project) {
     const std::u16string path = ReplayMarkPath(project);
-    switch (storage::GetPathKind(path)) {
+    switch (files.Kind(path)) {
         case storage::PathMissing:
             return std::monostate{};
         case storage::PathFile:
@@ -121,7 +121,8 @@ std::variant<std::monostate, ReplayMark, ReplayMarkProblem> ReadReplayMark(
         default:
             return ReplayMarkProblem{msg::kCannotAccess};
     }
-    const std::optional<std::string> text = storage::ReadSmallFile(path, kMaxMarkSize, nullptr);
+    const std::optional<std::string> text =
+        storage::ReadSmallFile(path, kMaxMarkSize, nullptr, files);
     if (!text) {
         return ReplayMarkProblem{msg::kCannotAccess};
     }
@@ -142,7 +143,7 @@ bool ReplayProgress::Begin(const std::u16string& project, const JournalIdentity&
         return file_.Open(path, platform::kUpdateExclusive);
     }
     // A mark of another journal goes first, so that a failure below leaves no mark at all.
-    if (!RemoveReplayMark(project)) {
+    if (!RemoveReplayMark(files_, project)) {
         return false;
     }
     mark_ = ReplayMark{journal, end, true, 1};
@@ -152,15 +153,14 @@ bool ReplayProgress::Begin(const std::u16string& project, const JournalIdentity&
     std::copy(slot.begin(), slot.end(), bytes.begin() + static_cast<std::ptrdiff_t>(SlotAt()));
     // Written whole under another name first: a mark under its own name is always whole.
     const std::u16string fresh = NewMarkPath(project);
-    storage::XeFile32 file;
+    storage::File file(files_);
     if (!file.Open(fresh, platform::kCreateExclusive)) {
         return false;
     }
     const bool written = file.Write(bytes.data(), bytes.size()) && file.Flush();
     file.Close();
-    if (!written || !platform::MoveFile(fresh, path) ||
-        !platform::SyncFolder(JournalFolderOf(project))) {
-        platform::DeleteFile(fresh);
+    if (!written || !files_.MoveFile(fresh, path) || !files_.SyncFolder(JournalFolderOf(project))) {
+        files_.DeleteFile(fresh);
         return false;
     }
     return file_.Open(path, platform::kUpdateExclusive);
@@ -182,7 +182,7 @@ void ReplayProgress::Stop(bool nothingUndone, bool lastUndone) {
         return;
     }
     file_.Close();
-    RemoveReplayMark(project_);
+    RemoveReplayMark(files_, project_);
 }
 
 std::uint64_t ReplayProgress::SlotAt() const {
@@ -196,18 +196,21 @@ bool ReplayProgress::WriteSlot() {
            file_.Flush();
 }
 
-bool RemoveReplayMark(const std::u16string& project) {
-    bool removed = false;
+bool RemoveReplayMark(storage::FileSystem& files, const std::u16string& project, bool* removed) {
+    bool any = false;
     for (const std::u16string& path : {ReplayMarkPath(project), NewMarkPath(project)}) {
-        if (storage::GetPathKind(path) == storage::PathMissing) {
+        if (files.Kind(path) == storage::PathMissing) {
             continue;
         }
-        if (!platform::DeleteFile(path)) {
+        if (!files.DeleteFile(path)) {
             return false;
         }
-        removed = true;
+        any = true;
     }
-    return !removed || platform::SyncFolder(JournalFolderOf(project));
+    if (removed != nullptr) {
+        *removed = any;
+    }
+    return !any || files.SyncFolder(JournalFolderOf(project));
 }
 
 }  // namespace recovery

@@ -15,7 +15,8 @@
 #include <string>
 #include <variant>
 
-#include "storage/File32.h"
+#include "storage/File.h"
+#include "storage/FileSystem.h"
 
 namespace recovery {
 
@@ -46,11 +47,13 @@ struct ReplayMarkProblem {
     unsigned message = 0;
 };
 std::variant<std::monostate, ReplayMark, ReplayMarkProblem> ReadReplayMark(
-    const std::u16string& project);
+    storage::FileSystem& files, const std::u16string& project);
 
 // The mark of one replay, held open while the replay goes on.
 class ReplayProgress {
   public:
+    explicit ReplayProgress(storage::FileSystem& files) : files_(files), file_(files) {}
+
     // Starts a mark for `journal` at `end`, in place of any mark there was, flushed with
     // the journal folder; or, given the mark of an interrupted replay of the same journal,
     // goes on with it.
@@ -68,13 +71,16 @@ class ReplayProgress {
     std::uint64_t SlotAt() const;
     bool WriteSlot();
 
-    storage::XeFile32 file_;
+    storage::FileSystem& files_;
+    storage::File file_;
     std::u16string project_;
     ReplayMark mark_;
     std::uint64_t slotsAt_ = 0;
 };
 
-// Deletes the mark, when there is one, and flushes the journal folder.
-bool RemoveReplayMark(const std::u16string& project);
+// Deletes the mark, when there is one, and flushes the journal folder; `removed` learns
+// whether there was one.
+bool RemoveReplayMark(storage::FileSystem& files, const std::u16string& project,
+                      bool* removed = nullptr);
 
 }  // namespace recovery

@@ -2,7 +2,6 @@
 
 #include "basics/MessageNumbers.h"
 #include "conversion/Conversion.h"
-#include "conversion/ConversionCheck.h"
 
 namespace session {
 
@@ -15,7 +14,7 @@ RunOutcome ConversionSession::Convert(const std::u16string& path) {
 }
 
 CheckOutcome ConversionSession::Check(const std::u16string& path) {
-    return CheckGuarded([&] { return conversion::CheckConversion(observer_, path); });
+    return CheckGuarded([&] { return conversion::CheckConversion(path, observer_); });
 }
 
 }  // namespace session

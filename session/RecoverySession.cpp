@@ -4,7 +4,6 @@
 #include "basics/MessageText.h"
 #include "platform/files.h"
 #include "recovery/Recovery.h"
-#include "recovery/RecoveryCheck.h"
 #include "shell/DesktopFolder.h"
 #include "storage/UtilFile.h"
 
@@ -111,7 +110,7 @@ std::optional<std::u16string> RecoverySession::CopyToDesktop(const std::u16strin
 }
 
 CheckOutcome RecoverySession::Check(const std::u16string& path) {
-    return CheckGuarded([&] { return recovery::CheckRecovery(observer_, path); });
+    return CheckGuarded([&] { return recovery::CheckRecovery(path, observer_); });
 }
 
 }  // namespace session

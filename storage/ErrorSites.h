@@ -13,7 +13,8 @@ inline constexpr ErrorSite kProjectNameTooLong{"UtilFile", 145};  // no room for
 inline constexpr ErrorSite kNoFreeProjectName{"UtilFile", 159};   // every numbered name taken
 inline constexpr ErrorSite kNoTempFolder{"UtilFile", 217};        // no temporary folder set
 inline constexpr ErrorSite kShortPathToDelete{"UtilFile", 644};   // a tree too near the root
-inline constexpr ErrorSite kOpeningConstructor{"File32", 108};    // XeFile32(path) cannot open
-inline constexpr ErrorSite kSeekOrigin{"CRCFileTmpl", 134};       // an unknown seek origin
+inline constexpr ErrorSite kOpeningConstructor{"File32", 108};    // File(files, path) cannot open
+// A check read back bytes its view no longer holds; no run does, so no user meets it.
+inline constexpr ErrorSite kForgottenBytes{"DiskView", 1};
 
 }  // namespace storage::site

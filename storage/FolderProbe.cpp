@@ -2,7 +2,7 @@
 // deleted, and a subfolder created and removed, in it.
 #include "basics/Failure.h"
 #include "platform/files.h"
-#include "storage/File32.h"
+#include "storage/File.h"
 #include "storage/FolderTree.h"
 #include "storage/FolderWalk.h"
 #include "storage/PathQueries.h"
@@ -32,7 +32,7 @@ bool ClearLeftoverProbe(const std::u16string& probe) {
 }
 
 bool CreateProbeFile(const std::u16string& probe) {
-    XeFile32 file;
+    File file;
     try {
         return file.Open(probe, platform::kCreateExclusive);
     } catch (const Failure&) {

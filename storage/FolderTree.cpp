@@ -1,8 +1,9 @@
-// Listing one folder and creating a chain of folders.
+// Listing one folder of the disk and creating a chain of folders.
 #include <cerrno>
 #include <cstddef>
 
 #include "platform/files.h"
+#include "storage/FileSystem.h"
 #include "storage/FolderTree.h"
 #include "storage/FolderWalk.h"
 #include "storage/PathQueries.h"
@@ -13,55 +14,10 @@ namespace {
 
 using folder_walk::WithoutTrailingSeparators;
 
-bool IsMissing(int error) {
-    return error == ENOENT || error == ENOTDIR;
-}
-
-bool IsDotEntry(const std::u16string& name) {
-    return name == u"." || name == u"..";
-}
-
-// The folder part of a pattern: everything before its last separator.
-std::u16string PatternFolder(const std::u16string& pattern) {
-    const std::size_t cut = pattern.rfind(kNativeSeparator);
-    if (cut == std::u16string::npos) {
-        return u".";
-    }
-    return cut == 0 ? std::u16string(1, kNativeSeparator) : pattern.substr(0, cut);
-}
-
 }  // namespace
 
 bool ListFolder(NameList& folders, NameList& files, const std::u16string& pattern) {
-    // A folder that is a link, or missing, lists as empty; one that cannot be looked at
-    // is a failure, as an empty listing would pass for the truth.
-    const std::optional<platform::EntryInfo> folder =
-        platform::GetEntryInfo(WithoutTrailingSeparators(PatternFolder(pattern)));
-    if (!folder) {
-        return IsMissing(platform::LastError());
-    }
-    if (!folder->isFolder) {
-        return true;
-    }
-    platform::FolderSearch search;
-    if (!search.Start(pattern)) {
-        return IsMissing(platform::LastError());
-    }
-    const std::size_t foldersBefore = folders.size();
-    const std::size_t filesBefore = files.size();
-    platform::FolderEntry entry;
-    while (search.Next(entry)) {
-        if (!IsDotEntry(entry.name)) {
-            (entry.isFolder ? folders : files).push_back(entry.name);
-        }
-    }
-    if (search.Failed()) {
-        // Half a listing would pass for a whole one: the lists stay as they were.
-        folders.resize(foldersBefore);
-        files.resize(filesBefore);
-        return false;
-    }
-    return true;
+    return TheDisk().ListFolder(folders, files, pattern);
 }
 
 bool CreateFolderTree(std::u16string* firstCreated, const std::u16string& path) {

@@ -1,5 +1,6 @@
-// Folder trees: listing, creating, copying, deleting and probing for writing. Native
-// paths; no symbolic link is ever followed: a link is an entry of its own.
+// Folder trees of the disk: listing, creating, copying, deleting and probing for writing.
+// Native paths; no symbolic link is ever followed: a link is an entry of its own. Listing
+// and deleting are those of FileSystem.h, on the disk.
 //
 // Failure: results (false); DeleteFolderTree raises error 256 (XeException.h) for a path
 // too short to be a project's.
@@ -13,9 +14,9 @@ namespace storage {
 using NameList = std::vector<std::u16string>;
 
 // Appends the names matching pattern (a folder, the separator, "*" or "*.ext") to
-// folders and files. A missing folder, or one that is a symbolic link, lists as empty.
-// Returns false when the folder could not be examined or opened, or the listing broke
-// off part-way; the lists then stay as they were.
+// folders and files, each in code-unit order. A missing folder, or one that is a symbolic
+// link, lists as empty. Returns false when the folder could not be examined or opened, or
+// the listing broke off part-way; the lists then stay as they were.
 bool ListFolder(NameList& folders, NameList& files, const std::u16string& pattern);
 bool CreateFolderTree(std::u16string* firstCreated, const std::u16string& path);
 bool CopyFolderTree(const std::u16string& source, const std::u16string& destination);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "storage/File32.h"
+#include "storage/File.h"
 
 namespace storage {
 
@@ -14,6 +14,8 @@ std::u16string OwnerFolderOf(std::u16string_view project);
 
 class OwnerLock {
   public:
+    explicit OwnerLock(FileSystem& files = TheDisk()) : folder_(files) {}
+
     // Takes the lock of the project; false when its owner folder cannot be opened
     // (missing, or held by another program).
     bool Take(const std::u16string& project);
@@ -22,7 +24,7 @@ class OwnerLock {
     bool IsHeld() const { return folder_.IsOpen(); }
 
   private:
-    XeFile32 folder_;
+    File folder_;
 };
 
 }  // namespace storage

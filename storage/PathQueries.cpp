@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "storage/ErrorSites.h"
+#include "storage/FileSystem.h"
 #include "storage/PathQueries.h"
 #include "storage/PathStyleRules.h"
 
@@ -28,14 +29,7 @@ constexpr std::u16string_view kProgramGuid = u"{3D9E5C21-7A4B-4F08-B6D2-91C4E07A
 }  // namespace
 
 PathKind GetPathKind(const std::u16string& path) {
-    const std::optional<platform::EntryInfo> entry = platform::GetEntryInfo(path);
-    if (!entry) {
-        // Not found, or a folder on the way not found: nothing is there. Anything else
-        // (no access, a name the platform cannot take) leaves the question open.
-        const int error = platform::LastError();
-        return error == ENOENT || error == ENOTDIR ? PathMissing : PathUnknown;
-    }
-    return entry->isFolder ? PathFolder : PathFile;
+    return TheDisk().Kind(path);
 }
 
 std::u16string GetFullPath(std::u16string_view path) {

@@ -8,41 +8,39 @@ namespace storage {
 
 namespace {
 
-// The operating system's words for the last failure of the platform layer.
-std::string LastErrorText() {
-    return std::generic_category().message(platform::LastError());
-}
-
 // Closes the file however the read ends.
 class ClosingHandle {
   public:
-    explicit ClosingHandle(platform::Handle handle) : handle_(handle) {}
+    ClosingHandle(FileSystem& files, platform::Handle handle) : files_(files), handle_(handle) {}
     ClosingHandle(const ClosingHandle&) = delete;
     ClosingHandle& operator=(const ClosingHandle&) = delete;
-    ~ClosingHandle() { platform::CloseFile(handle_); }
+    ~ClosingHandle() { files_.CloseFile(handle_); }
 
   private:
+    FileSystem& files_;
     platform::Handle handle_;
 };
 
 }  // namespace
 
 std::optional<std::string> ReadSmallFile(const std::u16string& path, std::uint32_t maxSize,
-                                         std::string* problem) {
+                                         std::string* problem, FileSystem& files) {
+    // The operating system's words for the last failure.
+    auto lastErrorText = [&files] { return std::generic_category().message(files.LastError()); };
     auto fail = [&](std::string why) {
         if (problem != nullptr) {
             *problem = std::move(why);
         }
         return std::nullopt;
     };
-    const platform::Handle handle = platform::OpenFile(path, platform::kReadShared);
+    const platform::Handle handle = files.OpenFile(path, platform::kReadShared);
     if (handle == platform::kInvalidHandle) {
-        return fail("cannot be opened (" + LastErrorText() + ")");
+        return fail("cannot be opened (" + lastErrorText() + ")");
     }
-    const ClosingHandle closer(handle);
-    const std::uint32_t size = platform::GetFileSize(handle);
+    const ClosingHandle closer(files, handle);
+    const std::uint32_t size = files.GetFileSize(handle);
     if (size == platform::kInvalidPosition) {
-        return fail("its size cannot be read (" + LastErrorText() + ")");
+        return fail("its size cannot be read (" + lastErrorText() + ")");
     }
     if (size > maxSize) {
         return fail("is too large (" + std::to_string(size) + " bytes, at most " +
@@ -50,8 +48,8 @@ std::optional<std::string> ReadSmallFile(const std::u16string& path, std::uint32
     }
     std::string bytes(size, '\0');
     std::uint32_t done = 0;
-    if (!platform::ReadFile(handle, bytes.data(), size, done)) {
-        return fail("cannot be read (" + LastErrorText() + ")");
+    if (!files.ReadFile(handle, bytes.data(), size, done)) {
+        return fail("cannot be read (" + lastErrorText() + ")");
     }
     if (done != size) {
         return fail("was cut short while it was read");

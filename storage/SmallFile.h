@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "storage/FileSystem.h"
+
 namespace storage {
 
 // The bytes of the file at `path`, read in one piece while others may only read it.
@@ -13,6 +15,6 @@ namespace storage {
 // of it. Then `problem` (when given) says why, in words for a developer's trace or a
 // start-up error, without the path.
 std::optional<std::string> ReadSmallFile(const std::u16string& path, std::uint32_t maxSize,
-                                         std::string* problem);
+                                         std::string* problem, FileSystem& files = TheDisk());
 
 }  // namespace storage

@@ -1,41 +1,27 @@
 #include "storage/TreeCheck.h"
 
-#include "platform/files.h"
-#include "storage/FolderTree.h"
 #include "storage/Paths.h"
 
 namespace storage {
 
-namespace {
-
-bool FolderPasses(const std::u16string& folder, FolderTest test) {
-    if (test == FolderTest::Probe) {
-        return CanWriteToFolder(folder);
-    }
-    const std::optional<platform::EntryInfo> entry = platform::GetEntryInfo(folder);
-    return entry && entry->isFolder && platform::CanWriteInFolder(folder);
-}
-
-}  // namespace
-
-std::optional<TreeCheckFailure> CheckTreeWritable(const std::u16string& folder, FolderTest test) {
-    if (!FolderPasses(folder, test)) {
+std::optional<TreeCheckFailure> CheckTreeWritable(FileSystem& files, const std::u16string& folder) {
+    if (!files.CanWriteToFolder(folder)) {
         return TreeCheckFailure{true, folder};
     }
     NameList folders;
-    NameList files;
-    if (!ListFolder(folders, files, JoinPath(folder, u"*"))) {
+    NameList names;
+    if (!files.ListFolder(folders, names, JoinPath(folder, u"*"))) {
         // A listing that broke off would leave entries unchecked.
         return TreeCheckFailure{true, folder};
     }
-    for (const std::u16string& name : files) {
+    for (const std::u16string& name : names) {
         const std::u16string path = JoinPath(folder, name);
-        if (!platform::CanReadAndWrite(path)) {
+        if (!files.CanReadAndWrite(path)) {
             return TreeCheckFailure{false, path};
         }
     }
     for (const std::u16string& name : folders) {
-        if (auto failure = CheckTreeWritable(JoinPath(folder, name), test)) {
+        if (auto failure = CheckTreeWritable(files, JoinPath(folder, name))) {
             return failure;
         }
     }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "storage/FileSystem.h"
+
 namespace storage {
 
 struct TreeCheckFailure {
@@ -13,14 +15,9 @@ struct TreeCheckFailure {
     std::u16string path;
 };
 
-// How a folder is found writable: by the probe, which makes and removes an entry in it
-// and so finds every cause, or by an access test, which changes nothing (a check).
-enum class FolderTest { Probe, AccessOnly };
-
 // Probes every folder of the tree for writing and tests every file for reading and
 // writing, a folder's files before its subfolders, every folder visited (also those
 // whose names begin with a dot). Symbolic links are entries of their own, never followed.
-std::optional<TreeCheckFailure> CheckTreeWritable(const std::u16string& folder,
-                                                  FolderTest test = FolderTest::Probe);
+std::optional<TreeCheckFailure> CheckTreeWritable(FileSystem& files, const std::u16string& folder);
 
 }  // namespace storage

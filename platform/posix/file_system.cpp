@@ -195,6 +195,20 @@ bool DeleteFile(const std::u16string& path) {
     return deleted;
 }
 
+bool CanChangeEntry(const std::u16string& path) {
+    std::string native;
+    struct stat info {};
+    if (!Native(path, native) || !LinkStat(native, info)) {
+        return false;
+    }
+    const int hold = HoldForChange(native, info);
+    if (hold == -2) {
+        return false;
+    }
+    Release(hold);
+    return true;
+}
+
 bool MoveFile(const std::u16string& from, const std::u16string& to) {
     std::string source;
     std::string target;

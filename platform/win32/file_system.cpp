@@ -93,6 +93,22 @@ bool DeleteFile(const std::u16string& path) {
     return win::DeleteFile(entry.path.c_str()) || FailLastError();
 }
 
+bool CanChangeEntry(const std::u16string& path) {
+    std::wstring wide;
+    if (!detail::WidePath(path, wide)) {
+        return false;
+    }
+    // Deleting and renaming need DELETE access, which another opener's share mode refuses
+    // unless it lets others delete.
+    const HANDLE entry = OpenFolder(wide, DELETE);
+    if (entry == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_SHARING_VIOLATION ? FailLastError() : true;
+    }
+    win::CloseHandle(entry);
+    return true;
+}
+
 bool MoveFile(const std::u16string& from, const std::u16string& to) {
     std::wstring source;
     std::wstring target;

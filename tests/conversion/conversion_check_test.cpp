@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/ConversionCheck.h"
+#include "conversion/Conversion.h"
 #include "conversion/ConversionRecord.h"
 #include "conversion/ErrorLines.h"
 #include "conversion_fixture.h"
@@ -51,8 +51,8 @@ void Convert(const Project& project) {
 // and a part of its patched copy in its place.
 void InterruptPatching(const Project& project) {
     conversion::StoreFiles files;
-    ASSERT_TRUE(conversion::CollectStoreFiles(project.P(), files).empty());
-    ASSERT_TRUE(conversion::WriteConversionRecord(project.P(), files));
+    ASSERT_TRUE(conversion::CollectStoreFiles(storage::TheDisk(), project.P(), files).empty());
+    ASSERT_TRUE(conversion::WriteConversionRecord(storage::TheDisk(), project.P(), files));
     fs::rename(project.Path() / "4.vhtb", project.Path() / "4.vhod");
     fixtures::WriteFile(project.Path() / "4.vhtb", fixtures::MakeBytes(100, 5));
 }
@@ -62,8 +62,8 @@ void InterruptPatching(const Project& project) {
 void InterruptAfterCommit(const Project& project) {
     Convert(project);
     conversion::StoreFiles files;
-    ASSERT_TRUE(conversion::CollectStoreFiles(project.P(), files).empty());
-    ASSERT_TRUE(conversion::WriteConversionRecord(project.P(), files));
+    ASSERT_TRUE(conversion::CollectStoreFiles(storage::TheDisk(), project.P(), files).empty());
+    ASSERT_TRUE(conversion::WriteConversionRecord(storage::TheDisk(), project.P(), files));
     fs::rename(project.Path() / ".own/Vermuta.patching", project.Path() / ".own/Vermuta.renaming");
     fixtures::WriteFile(project.Path() / "4.vhod", {1});
 }
@@ -149,7 +149,7 @@ TEST_P(ConversionCheckTest, ChangesNothingAndForetellsTheRun) {
     const TreeStamps before = StampTree(project_.temp.Path());
     LogRecorder check;
     const WatchedCheck watched =
-        WatchCheck([&] { return conversion::CheckConversion(check, project_.P()); });
+        WatchCheck([&] { return conversion::CheckConversion(project_.P(), check); });
     EXPECT_EQ(watched.verdict, c.verdict);
     EXPECT_TRUE(watched.writes.empty()) << watched.writes.front();
     EXPECT_EQ(StampTree(project_.temp.Path()), before);
@@ -188,7 +188,7 @@ TEST(ConversionCheck, LogsEveryRecordTableAndThePlan) {
     fixtures::MakeVersion4Project(project.Path(), 40);
     ConversionMessages messages;
     LogRecorder check;
-    ASSERT_EQ(conversion::CheckConversion(check, project.P()), CheckVerdict::WorkToDo);
+    ASSERT_EQ(conversion::CheckConversion(project.P(), check), CheckVerdict::WorkToDo);
     // Of the 40, 26 and 13 records of the three tables, the empty ones (the CRC alone)
     // are not patched.
     EXPECT_EQ(check.lines, (std::vector<std::u16string>{
@@ -202,15 +202,16 @@ TEST(ConversionCheck, InterruptedRunIsNamedAndItsBackupChecked) {
     Project project;
     fixtures::MakeVersion4Project(project.Path(), 40);
     InterruptPatching(project);
-    // The backup holds the table the undo puts back; its damage stops a run.
+    // The backup holds the table the undo puts back in its place; its damage stops a run
+    // there, at the table.
     SetByte(project.Path() / "4.vhod", 16 + 38, 9);
     ConversionMessages messages;
     LogRecorder check;
-    ASSERT_EQ(conversion::CheckConversion(check, project.P()), CheckVerdict::WouldFail);
+    ASSERT_EQ(conversion::CheckConversion(project.P(), check), CheckVerdict::WouldFail);
     EXPECT_EQ(check.lines,
               (std::vector<std::u16string>{
                   u"T320", project.P(), u"T322",
-                  Report(conversion::line::kVersionValue, 250, {project.P("4.vhod")}), u"T326"}));
+                  Report(conversion::line::kVersionValue, 250, {project.P("4.vhtb")}), u"T326"}));
 }
 
 TEST(ConversionCheck, HeldLockFailsTheCheckAndIsLeftHeld) {
@@ -220,7 +221,7 @@ TEST(ConversionCheck, HeldLockFailsTheCheckAndIsLeftHeld) {
     storage::OwnerLock other;
     ASSERT_TRUE(other.Take(project.P()));
     LogRecorder check;
-    EXPECT_EQ(conversion::CheckConversion(check, project.P()), CheckVerdict::WouldFail);
+    EXPECT_EQ(conversion::CheckConversion(project.P(), check), CheckVerdict::WouldFail);
     EXPECT_EQ(check.lines[check.lines.size() - 2],
               Report(conversion::line::kOwnerLocked, 257, {project.P(".own")}));
     EXPECT_TRUE(other.IsHeld());
@@ -231,7 +232,7 @@ TEST(ConversionCheck, LetsItsLockGoSoThatARunCanTakeIt) {
     fixtures::MakeVersion4Project(project.Path(), 10);
     ConversionMessages messages;
     LogRecorder check;
-    ASSERT_EQ(conversion::CheckConversion(check, project.P()), CheckVerdict::WorkToDo);
+    ASSERT_EQ(conversion::CheckConversion(project.P(), check), CheckVerdict::WorkToDo);
     storage::OwnerLock lock;
     EXPECT_TRUE(lock.Take(project.P()));
 }
@@ -244,7 +245,7 @@ TEST(ConversionCheck, FaultSweepChangesNothing) {
     ConversionMessages messages;
     ExpectCheckChangesNothingUnderFaults(project.temp.Path(), [&] {
         LogRecorder check;
-        return conversion::CheckConversion(check, project.P());
+        return conversion::CheckConversion(project.P(), check);
     });
 }
 

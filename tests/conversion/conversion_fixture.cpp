@@ -1,7 +1,7 @@
 #include "conversion_fixture.h"
 
 #include <cctype>
-#include "storage/CRCFileTmpl.h"
+#include "storage/CrcFile.h"
 
 #include "basics/FormatString.h"
 #include "basics/MessageText.h"

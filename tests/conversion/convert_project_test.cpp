@@ -8,7 +8,7 @@
 #include "conversion_fixture.h"
 #include "platform/native_text.h"
 #include "platform/testing/fault.h"
-#include "storage/File32.h"
+#include "storage/File.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
@@ -114,8 +114,8 @@ TEST_F(ConvertProjectTest, ReadOnlyFileAnywhereStopsBeforeTheLock) {
 TEST_F(ConvertProjectTest, OwnerFolderMissingOrHeldElsewhere) {
     {
         SCOPED_TRACE("held by another program");
-        XeFile32 holder;
-        ASSERT_TRUE(holder.Open(P(".own"), kReadData, kShareNone, kOpenExisting, kBackupSemantics));
+        File holder;
+        ASSERT_TRUE(holder.Open(P(".own"), platform::kHoldFolder));
         const TreeSnapshot before = SnapshotTree(project());
         EXPECT_FALSE(Convert());
         ExpectFailedUnchanged(before, ErrorReport(566, 257, {P(".own")}));

@@ -9,7 +9,7 @@
 #include "conversion/RecordTable.h"
 #include "conversion_fixture.h"
 #include "platform/testing/fault.h"
-#include "storage/CRCFileTmpl.h"
+#include "storage/CrcFile.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 
@@ -30,8 +30,8 @@ class RecordTableTest : public ::testing::Test {
         fixtures::WriteFile(backupPath(), backup);
         fixtures::WriteFile(indexPath(), index);
         std::filesystem::remove(tablePath());
-        XeFile32 source;
-        XeFile32 target;
+        File source;
+        File target;
         EXPECT_TRUE(source.Open(B(), platform::kReadExclusive));
         EXPECT_TRUE(target.Open(T(), platform::kCreateExclusive));
         try {
@@ -206,8 +206,8 @@ TEST_F(RecordTableTest, DamagedIndexesAndRecordsAreRefusedAtTheirLine) {
 
 TEST_F(RecordTableTest, MissingIndexRaisesTheOpeningError) {
     fixtures::WriteFile(backupPath(), fixtures::MakeRecordTable({40}, 0, 4, 1).table);
-    XeFile32 source;
-    XeFile32 target;
+    File source;
+    File target;
     ASSERT_TRUE(source.Open(B(), platform::kReadExclusive));
     ASSERT_TRUE(target.Open(T(), platform::kCreateExclusive));
     try {
@@ -243,8 +243,8 @@ TEST_F(RecordTableTest, EveryPlatformFailureGivesItsErrorLine) {
     const fixtures::TableImage image = fixtures::MakeRecordTable({2, 45, 60, 100}, 4, 4, 21);
     constexpr std::size_t kBlock = 64;
     struct Files {
-        XeFile32 source;
-        XeFile32 target;
+        File source;
+        File target;
     };
     auto fresh = [&](Files& files) {
         fixtures::WriteFile(backupPath(), image.table);

@@ -13,8 +13,9 @@
 #include "platform/testing/fault.h"
 #include "recovery/IndexKey.h"
 #include "recovery/KeyFileRepair.h"
-#include "storage/File32.h"
+#include "storage/File.h"
 #include "storage/Paths.h"
+#include "support/error_capture.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 
@@ -163,7 +164,7 @@ TEST(NextNumberTest, FromTheSizeAndTheLastEntry) {
         SCOPED_TRACE(c.what);
         const fs::path index = folder.Path() / "x.vhpi";
         WriteBytes(index, c.bytes);
-        const NextNumber next = NextNumberFromIndex(ToU16(index));
+        const NextNumber next = NextNumberFromIndex(storage::TheDisk(), ToU16(index));
         EXPECT_EQ(next.message, c.message);
         if (c.message == 0) {
             EXPECT_EQ(next.number, c.number);
@@ -180,18 +181,21 @@ TEST(NextNumberTest, AnIndexThatCannotBeOpenedForReadingAlone) {
     fs::create_symlink(outside, folder.Path() / "link.vhpi");
     WriteBytes(folder.Path() / "held.vhpi", IndexBytes(8));
 
-    EXPECT_EQ(NextNumberFromIndex(folder.U16("missing.vhpi")).message, msg::kCannotAccess);
-    EXPECT_EQ(NextNumberFromIndex(folder.U16("folder.vhpi")).message, msg::kCannotAccess);
-    EXPECT_EQ(NextNumberFromIndex(folder.U16("link.vhpi")).message, msg::kCannotAccess)
+    EXPECT_EQ(NextNumberFromIndex(storage::TheDisk(), folder.U16("missing.vhpi")).message,
+              msg::kCannotAccess);
+    EXPECT_EQ(NextNumberFromIndex(storage::TheDisk(), folder.U16("folder.vhpi")).message,
+              msg::kCannotAccess);
+    EXPECT_EQ(NextNumberFromIndex(storage::TheDisk(), folder.U16("link.vhpi")).message,
+              msg::kCannotAccess)
         << "a link is not followed";
 
-    XeFile32 other;
-    ASSERT_TRUE(other.Open(folder.U16("held.vhpi"), kGenericRead, kShareRead, kOpenExisting,
-                           kAttributeNormal));
-    EXPECT_EQ(NextNumberFromIndex(folder.U16("held.vhpi")).message, msg::kCannotAccess)
+    File other;
+    ASSERT_TRUE(other.Open(folder.U16("held.vhpi"), platform::kReadShared));
+    EXPECT_EQ(NextNumberFromIndex(storage::TheDisk(), folder.U16("held.vhpi")).message,
+              msg::kCannotAccess)
         << "the index file is opened without sharing";
     other.Close();
-    EXPECT_EQ(NextNumberFromIndex(folder.U16("held.vhpi")).message, 0u);
+    EXPECT_EQ(NextNumberFromIndex(storage::TheDisk(), folder.U16("held.vhpi")).message, 0u);
 }
 
 TEST(NextNumberTest, AValueThatCannotBeReadGivesNoNumber) {
@@ -209,7 +213,8 @@ TEST(NextNumberTest, AValueThatCannotBeReadGivesNoNumber) {
         SCOPED_TRACE(c.what);
         FaultGuard guard;
         platform::fault::FailCalls(c.call, EIO);
-        EXPECT_EQ(NextNumberFromIndex(ToU16(index)).message, msg::kCannotAccess);
+        EXPECT_EQ(NextNumberFromIndex(storage::TheDisk(), ToU16(index)).message,
+                  msg::kCannotAccess);
     }
 }
 
@@ -224,12 +229,12 @@ TEST(CollectIndexKeysTest, IndexFilesOutsideDotFoldersWithAnySuffixCase) {
     fs::create_directories(project / "empty.vhpi");  // a folder is no index file
 
     KeySet keys;
-    EXPECT_EQ(CollectIndexKeys(keys, u"", ToU16(project)), std::nullopt);
+    CollectIndexKeys(storage::TheDisk(), keys, u"", ToU16(project));
     const KeySet expected = {u"$0$", u"$sub$deep$7$", u"$sub$3$", u"$sub$deep$$"};
     EXPECT_EQ(keys, expected);
 
     KeySet below;
-    EXPECT_EQ(CollectIndexKeys(below, Native(u"/sub"), ToU16(project)), std::nullopt);
+    CollectIndexKeys(storage::TheDisk(), below, Native(u"/sub"), ToU16(project));
     const KeySet expectedBelow = {u"$sub$deep$7$", u"$sub$3$", u"$sub$deep$$"};
     EXPECT_EQ(below, expectedBelow);
 }
@@ -238,10 +243,10 @@ TEST(CollectIndexKeysTest, AProjectThatCannotBeListedIsAFailure) {
     TempFolder folder;
     const std::u16string missing = folder.U16("missing.mdpj");
     KeySet keys;
-    const std::optional<RepairFailure> failure = CollectIndexKeys(keys, u"", missing);
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->message, msg::kCannotAccess);
-    EXPECT_EQ(failure->path, missing);
+    const basics::Failure failure =
+        Caught([&] { CollectIndexKeys(storage::TheDisk(), keys, u"", missing); });
+    EXPECT_EQ(failure.Message(), msg::kCannotAccess);
+    EXPECT_EQ(failure.Paths(), std::vector<std::u16string>{missing});
 }
 
 }  // namespace

@@ -26,9 +26,8 @@ using fixtures::RawRecord;
 namespace {
 
 std::optional<JournalDamage> CheckFile(const fs::path& path) {
-    XeCRCFileTmpl32 journal;
-    EXPECT_TRUE(
-        journal.Open(ToU16(path), kGenericRead, kShareNone, kOpenExisting, kAttributeNormal));
+    CrcFile journal;
+    EXPECT_TRUE(journal.Open(ToU16(path), platform::kReadExclusive));
     return CheckJournal(journal);
 }
 
@@ -261,9 +260,8 @@ TEST(JournalCheckTest, ReadFaultsMakeTheJournalUnreadable) {
         ReplayProject project;
         WriteBytes(project.Project() / "victim.txt", "keep");
         const fs::path path = project.WriteJournal(JournalBuilder().Append(VictimRecord()));
-        XeCRCFileTmpl32 journal;
-        ASSERT_TRUE(journal.Open(ToU16(path), kGenericRead | kGenericWrite, kShareNone,
-                                 kOpenExisting, kAttributeNormal));
+        CrcFile journal;
+        ASSERT_TRUE(journal.Open(ToU16(path), platform::kUpdateExclusive));
         FaultGuard guard;
         platform::fault::FailCalls(call, EIO);
         EXPECT_EQ(FaultOf(CheckJournal(journal)), JournalFault::Unreadable);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "recovery/KeyFileRepair.h"
 #include "recovery/Recovery.h"
-#include "storage/CRCFileTmpl.h"
+#include "recovery_fixture.h"
+#include "storage/CrcFile.h"
 #include "storage/UtilFile.h"
 #include "support/log_recorder.h"
 
@@ -35,16 +37,15 @@ fs::path ReplayProject::WriteJournalBytes(const fixtures::Bytes& bytes) const {
 }
 
 std::optional<Failure> ReplayJournalFile(const fs::path& journal, const std::u16string& project) {
-    XeCRCFileTmpl32 file;
-    const bool opened = file.Open(ToU16(journal), kGenericRead | kGenericWrite, kShareNone,
-                                  kOpenExisting, kAttributeNormal);
+    CrcFile file;
+    const bool opened = file.Open(ToU16(journal), platform::kUpdateExclusive);
     EXPECT_TRUE(opened) << journal;
     return Replayed(file, project);
 }
 
-std::optional<Failure> Replayed(XeCRCFileTmpl32& journal, const std::u16string& project) {
+std::optional<Failure> Replayed(CrcFile& journal, const std::u16string& project) {
     try {
-        ReplayJournal(journal, project);
+        ReplayJournal(storage::TheDisk(), journal, project);
     } catch (const Failure& error) {
         return error;
     }
@@ -80,4 +81,14 @@ TreeSnapshot Tree(std::initializer_list<ExpectedEntry> entries) {
         tree[path] = entry;
     }
     return tree;
+}
+
+std::optional<RepairFailure> RepairKeys(const std::u16string& project) {
+    LogRecorder log;
+    try {
+        RepairKeyFiles(storage::TheDisk(), project, log);
+    } catch (const Failure& failure) {
+        return RepairFailure{failure.Message(), failure.Paths().front()};
+    }
+    return std::nullopt;
 }

@@ -42,8 +42,7 @@ class ReplayProject {
 std::optional<basics::Failure> ReplayJournalFile(const std::filesystem::path& journal,
                                                  const std::u16string& project);
 // Replays an open journal; the failure when the replay throws one.
-std::optional<basics::Failure> Replayed(storage::XeCRCFileTmpl32& journal,
-                                        const std::u16string& project);
+std::optional<basics::Failure> Replayed(storage::CrcFile& journal, const std::u16string& project);
 // The lines the recovery logs for a failure.
 std::vector<std::u16string> FailureLines(const basics::Failure& failure);
 

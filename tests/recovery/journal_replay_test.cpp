@@ -455,9 +455,8 @@ TEST(JournalReplayTest, RestoreStepsThatFailAreReported) {
         WriteBytes(project.Project() / "t", file);
         const fs::path path =
             project.WriteJournal(JournalBuilder().BytesChanged(u"\\t", 100, 40, AsBytes(saved)));
-        XeCRCFileTmpl32 journal;
-        ASSERT_TRUE(journal.Open(ToU16(path), kGenericRead | kGenericWrite, kShareNone,
-                                 kOpenExisting, kAttributeNormal));
+        CrcFile journal;
+        ASSERT_TRUE(journal.Open(ToU16(path), platform::kUpdateExclusive));
         std::optional<Failure> error;
         {
             const FailingCallOnFile failing(entry.call, "p.mdpj/t", entry.nth);
@@ -517,9 +516,8 @@ TEST(JournalReplayTest, EntriesOfUnknownKindAreNotTakenForAbsent) {
         fs::create_directories(project.Project() / "d");
         const fs::path path = project.WriteJournal(entry.journal);
         const TreeSnapshot before = SnapshotTree(project.Root());
-        XeCRCFileTmpl32 journal;
-        ASSERT_TRUE(journal.Open(ToU16(path), kGenericRead | kGenericWrite, kShareNone,
-                                 kOpenExisting, kAttributeNormal));
+        CrcFile journal;
+        ASSERT_TRUE(journal.Open(ToU16(path), platform::kUpdateExclusive));
         std::optional<Failure> error;
         {
             const UnexaminableEntry unexaminable(entry.unexaminable);
@@ -544,9 +542,8 @@ TEST(JournalReplayTest, ReplayAfterAnyFaultEndsInTheSameTree) {
                 .BytesChanged(u"\\sub\\t.vhpt", 120, 30, AsBytes(Pattern(1500, 'A')))
                 .FileCreated(u"\\sub\\n.txt"));
     };
-    const auto openJournal = [](XeCRCFileTmpl32& journal, const fs::path& path) {
-        return journal.Open(ToU16(path), kGenericRead | kGenericWrite, kShareNone, kOpenExisting,
-                            kAttributeNormal);
+    const auto openJournal = [](CrcFile& journal, const fs::path& path) {
+        return journal.Open(ToU16(path), platform::kUpdateExclusive);
     };
     RecoveryMessages messages;
     TreeSnapshot expected;
@@ -554,9 +551,10 @@ TEST(JournalReplayTest, ReplayAfterAnyFaultEndsInTheSameTree) {
     {
         ReplayProject reference;
         const fs::path path = setup(reference);
-        XeCRCFileTmpl32 journal;
+        CrcFile journal;
         ASSERT_TRUE(openJournal(journal, path));
-        calls = CountPlatformCalls([&] { recovery::ReplayJournal(journal, reference.P()); });
+        calls = CountPlatformCalls(
+            [&] { recovery::ReplayJournal(storage::TheDisk(), journal, reference.P()); });
         expected = ProjectTree(reference);
     }
     ASSERT_GT(calls, 10);
@@ -566,7 +564,7 @@ TEST(JournalReplayTest, ReplayAfterAnyFaultEndsInTheSameTree) {
         const fs::path path = setup(project);
         const std::string journalBytes = ReadBytes(path);
         {
-            XeCRCFileTmpl32 journal;
+            CrcFile journal;
             ASSERT_TRUE(openJournal(journal, path));
             FaultGuard guard;
             platform::fault::FailNthCall(nth, EIO);
@@ -580,7 +578,7 @@ TEST(JournalReplayTest, ReplayAfterAnyFaultEndsInTheSameTree) {
             }
         }
         EXPECT_EQ(ReadBytes(path), journalBytes);
-        XeCRCFileTmpl32 journal;
+        CrcFile journal;
         ASSERT_TRUE(openJournal(journal, path));
         EXPECT_FALSE(Replayed(journal, project.P()).has_value());
         EXPECT_EQ(ProjectTree(project), expected);

@@ -46,7 +46,7 @@ void LeaveMark(const ReplayProject& project, const Bytes& file, std::uint64_t en
     const std::size_t crcAt = file.size() - kCRCTrailerSize;
     const JournalIdentity journal{u"1.m", file.size(),
                                   static_cast<std::uint16_t>(file[crcAt] | file[crcAt + 1] << 8)};
-    ReplayProgress progress;
+    ReplayProgress progress(storage::TheDisk());
     ASSERT_TRUE(progress.Begin(project.P(), journal, end, std::nullopt));
 }
 

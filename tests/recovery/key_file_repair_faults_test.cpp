@@ -13,6 +13,7 @@
 #include "platform/testing/fault.h"
 #include "recovery/IndexKey.h"
 #include "recovery/KeyFileRepair.h"
+#include "recovery_fixture.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
@@ -89,7 +90,7 @@ TEST(KeyFileRepairFaultsTest, EveryFailingCallIsReportedOrHarmless) {
     const TreeSnapshot others = WithoutOwnerFolder(SnapshotTree(project));
 
     const std::int64_t calls =
-        CountPlatformCalls([&] { ASSERT_EQ(RepairKeyFiles(path), std::nullopt); });
+        CountPlatformCalls([&] { ASSERT_EQ(RepairKeys(path), std::nullopt); });
     ExpectRepaired(project);
     ASSERT_GT(calls, 0);
 
@@ -101,7 +102,7 @@ TEST(KeyFileRepairFaultsTest, EveryFailingCallIsReportedOrHarmless) {
             MakeProject(project);
             platform::fault::Reset();
             platform::fault::FailNthCall(nth, error);
-            const std::optional<RepairFailure> failure = RepairKeyFiles(path);
+            const std::optional<RepairFailure> failure = RepairKeys(path);
             const bool delivered = platform::fault::Delivered();
             platform::fault::Reset();
             ASSERT_TRUE(delivered);
@@ -115,7 +116,7 @@ TEST(KeyFileRepairFaultsTest, EveryFailingCallIsReportedOrHarmless) {
             } else {
                 ExpectRepaired(project);
             }
-            ASSERT_EQ(RepairKeyFiles(path), std::nullopt) << "a clean repair afterwards";
+            ASSERT_EQ(RepairKeys(path), std::nullopt) << "a clean repair afterwards";
             ExpectRepaired(project);
         }
         EXPECT_GT(failures, calls / 2) << "most calls matter to the repair";

@@ -15,7 +15,8 @@
 #include "platform/testing/fault.h"
 #include "recovery/IndexKey.h"
 #include "recovery/KeyFileRepair.h"
-#include "storage/File32.h"
+#include "recovery_fixture.h"
+#include "storage/File.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
@@ -91,7 +92,7 @@ class KeyFileRepairTest : public ::testing::Test {
     std::u16string P(const std::string& relative = {}) const {
         return relative.empty() ? ToU16(project_) : ToU16(project_ / relative);
     }
-    std::optional<RepairFailure> Repair() const { return RepairKeyFiles(ToU16(project_)); }
+    std::optional<RepairFailure> Repair() const { return RepairKeys(ToU16(project_)); }
 
     FaultGuard guard_;
     TempFolder folder_;
@@ -293,8 +294,8 @@ TEST_F(KeyFileRepairTest, FilesHeldByAnotherOpenerAreNotUsed) {
     } cases[] = {{"the key file", P(".own/$k$.k")}, {"the index file", P("k.vhpi")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        XeFile32 other;
-        ASSERT_TRUE(other.Open(c.held, kGenericRead, kShareRead, kOpenExisting, kAttributeNormal));
+        File other;
+        ASSERT_TRUE(other.Open(c.held, platform::kReadShared));
         ExpectFailure(Repair(), msg::kCannotAccess, c.held);
         EXPECT_EQ(KeyBytes("$k$.k"), "short");
     }

@@ -7,7 +7,7 @@
 #include "basics/Failure.h"
 #include "platform/testing/fault.h"
 #include "recovery_fixture.h"
-#include "storage/File32.h"
+#include "storage/File.h"
 #include "support/damaged_project.h"
 #include "support/fault_guard.h"
 #include "tools/fixtures/JournalBuilder.h"
@@ -88,8 +88,8 @@ TEST_F(RecoverProjectTest, ReadOnlyFileAnywhereStopsBeforeTheLock) {
 
 TEST_F(RecoverProjectTest, OwnerFolderMissingOrHeldByAnotherProgram) {
     {
-        XeFile32 holder;
-        ASSERT_TRUE(holder.Open(U(".own"), kReadData, kShareNone, kOpenExisting, kBackupSemantics));
+        File holder;
+        ASSERT_TRUE(holder.Open(U(".own"), platform::kHoldFolder));
         const TreeSnapshot before = SnapshotTree(P());
         EXPECT_FALSE(Recover().Succeeded());
         ExpectFailedUnchanged(before, u"T257", U(".own"));
@@ -173,8 +173,8 @@ TEST_F(RecoverProjectTest, ReplayFailureNamesItsFileWithTheJournalInPlace) {
     EXPECT_EQ(after.count("notes/new.vhpt"), 1u) << "older records stay as they were";
     EXPECT_EQ(after.count("notes/old-draft.vhpt.old"), 1u) << "no backup purged";
     EXPECT_EQ(after.at(".own/$gone$.k"), before.at(".own/$gone$.k")) << "no key file touched";
-    XeFile32 lock;
-    EXPECT_TRUE(lock.Open(U(".own"), kReadData, kShareNone, kOpenExisting, kBackupSemantics))
+    File lock;
+    EXPECT_TRUE(lock.Open(U(".own"), platform::kHoldFolder))
         << "the owner lock was released on the way out";
 }
 
@@ -196,9 +196,8 @@ TEST_F(RecoverProjectTest, BackupsAreRemovedEverywhereButNeverThroughALink) {
 TEST_F(RecoverProjectTest, PurgeAndKeyRepairFailuresAreReported) {
     {
         SCOPED_TRACE("a backup that another program holds open");
-        XeFile32 holder;
-        ASSERT_TRUE(holder.Open(U("notes/old-draft.vhpt.old"), kGenericRead, kShareNone,
-                                kOpenExisting, kAttributeNormal));
+        File holder;
+        ASSERT_TRUE(holder.Open(U("notes/old-draft.vhpt.old"), platform::kReadExclusive));
         EXPECT_FALSE(Recover().Succeeded());
         EXPECT_EQ(run_.lines,
                   Lines({u"T300", project_.P(), u"T251", U("notes/old-draft.vhpt.old")}));

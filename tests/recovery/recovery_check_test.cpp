@@ -13,10 +13,10 @@
 
 #include "basics/Failure.h"
 #include "platform/testing/fault.h"
-#include "recovery/RecoveryCheck.h"
+#include "recovery/Recovery.h"
 #include "recovery/ReplayProgress.h"
 #include "recovery_fixture.h"
-#include "storage/CRCFileTmpl.h"
+#include "storage/CrcFile.h"
 #include "storage/OwnerLock.h"
 #include "support/check_watch.h"
 #include "support/damaged_project.h"
@@ -100,7 +100,7 @@ const CheckCase kCases[] = {
          const std::size_t crcAt = file.size() - storage::kCRCTrailerSize;
          const recovery::JournalIdentity identity{
              u"7.m", file.size(), static_cast<std::uint16_t>(file[crcAt] | file[crcAt + 1] << 8)};
-         recovery::ReplayProgress progress;
+         recovery::ReplayProgress progress(storage::TheDisk());
          ASSERT_TRUE(progress.Begin(p.P(), identity, journal.Payload().size() - 8, std::nullopt));
      },
      CheckVerdict::WouldFail,
@@ -191,7 +191,7 @@ TEST_P(RecoveryCheckTest, ChangesNothingAndForetellsTheRecovery) {
     const TreeSnapshot contents = SnapshotTree(project_.Temp().Path());
     LogRecorder check;
     const WatchedCheck watched =
-        WatchCheck([&] { return recovery::CheckRecovery(check, project_.P()); });
+        WatchCheck([&] { return recovery::CheckRecovery(project_.P(), check); });
     EXPECT_EQ(watched.verdict, c.verdict);
     EXPECT_TRUE(watched.writes.empty()) << watched.writes.front();
     EXPECT_EQ(StampTree(project_.Temp().Path()), before);
@@ -232,15 +232,15 @@ TEST(RecoveryCheck, ListsWhatARecoveryOfTheSampleWouldDo) {
     DamagedProject project;
     RecoveryMessages messages;
     LogRecorder check;
-    ASSERT_EQ(recovery::CheckRecovery(check, project.P()), CheckVerdict::WorkToDo);
+    ASSERT_EQ(recovery::CheckRecovery(project.P(), check), CheckVerdict::WorkToDo);
     // The replay puts archive.old and notes/4.vhpt.old back in place, so the purge
-    // would find only the other backups.
+    // would find only the other backups, folder by folder in the order of their names.
     EXPECT_EQ(check.lines,
               (std::vector<std::u16string>{
                   u"T320", project.P(), u"T328 " + project.P(".rcv/0.m"),
-                  u"T327 " + project.P(".rcv/1.m") + u" 5",
+                  u"T327 " + project.P(".rcv/1.m") + u" 5", u"T330 " + project.P(".own/stale.old"),
+                  u"T330 " + project.P("media/thumbs.OLD"),
                   u"T330 " + project.P("notes/old-draft.vhpt.old"),
-                  u"T330 " + project.P("media/thumbs.OLD"), u"T330 " + project.P(".own/stale.old"),
                   u"T333 " + project.P(".own/$gone$.k"), u"T331 " + project.P(".own/$media$3$.k"),
                   u"T332 " + project.P(".own/$notes$4$.k"), u"T325"}));
 }
@@ -251,7 +251,7 @@ TEST(RecoveryCheck, HeldLockFailsTheCheckAndIsLeftHeld) {
     storage::OwnerLock other;
     ASSERT_TRUE(other.Take(project.P()));
     LogRecorder check;
-    EXPECT_EQ(recovery::CheckRecovery(check, project.P()), CheckVerdict::WouldFail);
+    EXPECT_EQ(recovery::CheckRecovery(project.P(), check), CheckVerdict::WouldFail);
     EXPECT_EQ(check.lines, (std::vector<std::u16string>{u"T320", project.P(), u"T257",
                                                         project.P(".own"), u"T326"}));
     EXPECT_TRUE(other.IsHeld());
@@ -263,7 +263,7 @@ TEST(RecoveryCheck, FaultSweepChangesNothing) {
     RecoveryMessages messages;
     ExpectCheckChangesNothingUnderFaults(project.Temp().Path(), [&] {
         LogRecorder check;
-        return recovery::CheckRecovery(check, project.P());
+        return recovery::CheckRecovery(project.P(), check);
     });
 }
 
@@ -276,7 +276,7 @@ void LeaveMark(const DamagedProject& project, const std::string& journal, std::u
     const fixtures::Bytes bytes = fixtures::ReadFile(project.Path() / ".rcv" / journal);
     const std::size_t crcAt = bytes.size() - storage::kCRCTrailerSize;
     const auto crc = static_cast<std::uint16_t>(bytes.at(crcAt) | bytes.at(crcAt + 1) << 8);
-    recovery::ReplayProgress progress;
+    recovery::ReplayProgress progress(storage::TheDisk());
     ASSERT_TRUE(progress.Begin(project.P(), {ToU16(fs::path(journal)), bytes.size(), crc}, end,
                                std::nullopt));
 }
@@ -295,7 +295,7 @@ TEST(RecoveryCheck, ReplayThatWasInterruptedGoesOnFromItsMark) {
         project, "7.m",
         fixtures::MakeJournalRecord(fixtures::JournalRecordType::FileCreated, u"\\a.vhpt").size());
     LogRecorder check;
-    ASSERT_EQ(recovery::CheckRecovery(check, project.P()), CheckVerdict::WorkToDo);
+    ASSERT_EQ(recovery::CheckRecovery(project.P(), check), CheckVerdict::WorkToDo);
     const std::u16string journalPath = project.P(".rcv/7.m");
     EXPECT_NE(std::find(check.lines.begin(), check.lines.end(), u"T329 " + journalPath),
               check.lines.end());
@@ -310,7 +310,7 @@ TEST(RecoveryCheck, MarkWithoutItsJournalWouldBeRemoved) {
     LeaveMark(project, "7.m", 10);
     fs::remove(project.Path() / ".rcv" / "7.m");
     LogRecorder check;
-    ASSERT_EQ(recovery::CheckRecovery(check, project.P()), CheckVerdict::WorkToDo);
+    ASSERT_EQ(recovery::CheckRecovery(project.P(), check), CheckVerdict::WorkToDo);
     EXPECT_NE(std::find(check.lines.begin(), check.lines.end(),
                         u"T335 " + recovery::ReplayMarkPath(project.P())),
               check.lines.end());

@@ -1,6 +1,7 @@
 // What the recovery tool's tests share: short texts for the messages the run logs.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,3 +21,13 @@ class RecoveryMessages : public ScopedTestMessages {
                {328, u"T328 %s"}, {329, u"T329 %s"},      {330, u"T330 %s"}, {331, u"T331 %s"},
                {332, u"T332 %s"}, {333, u"T333 %s"},      {334, u"T334"},    {335, u"T335 %s"}}) {}
 };
+
+// The message and the path of a failure of the key-file repair.
+struct RepairFailure {
+    unsigned message = 0;
+    std::u16string path;
+    bool operator==(const RepairFailure&) const = default;
+};
+
+// Repairs the key files of a project on the disk; the failure that stopped it, if any.
+std::optional<RepairFailure> RepairKeys(const std::u16string& project);

@@ -1,4 +1,4 @@
-#include "storage/CRCFileTmpl.h"
+#include "storage/CrcFile.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint64_t kFailed = XeFile32::kFailed;
+constexpr std::uint64_t kFailed = File::kFailed;
 const std::string kMarker = "?End*Of*File?";
 
 // The CRC worked out bit by bit, independent of any table.
@@ -112,10 +112,9 @@ TEST(CRC16Test, AgreesWithTheBitwiseCRCAtAnyAlignment) {
 
 class CRCFileTest : public ::testing::Test {
   protected:
-    void OpenWith(XeCRCFileTmpl32& file, const std::string& bytes) {
+    void OpenWith(CrcFile& file, const std::string& bytes) {
         WriteBytes(path_, bytes);
-        ASSERT_TRUE(file.Open(ToU16(path_), kGenericRead | kGenericWrite, kShareNone, kOpenExisting,
-                              kAttributeNormal));
+        ASSERT_TRUE(file.Open(ToU16(path_), platform::kUpdateExclusive));
     }
 
     TempFolder temp_;
@@ -148,7 +147,7 @@ TEST_F(CRCFileTest, VerifyJudgesTheTrailer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XeCRCFileTmpl32 file;
+        CrcFile file;
         OpenWith(file, c.bytes);
         EXPECT_EQ(VerifyCRCFile(file), c.verdict);
         EXPECT_FALSE(file.IsRegionOpen());
@@ -171,7 +170,7 @@ TEST_F(CRCFileTest, VerifyReadsThePayloadInBlocksOf4096) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XeCRCFileTmpl32 file;
+        CrcFile file;
         OpenWith(file, Framed(Pattern(c.payload)));
         ReadSizeLog reads;
         EXPECT_EQ(VerifyCRCFile(file), CRCFileIntact);
@@ -198,7 +197,7 @@ TEST_F(CRCFileTest, VerifyTellsAFailedReadFromADamagedFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XeCRCFileTmpl32 file;
+        CrcFile file;
         OpenWith(file, Framed(Pattern(5000)));
         platform::fault::Reset();
         platform::fault::FailCalls(c.call, EIO, c.nth);
@@ -210,9 +209,9 @@ TEST_F(CRCFileTest, VerifyTellsAFailedReadFromADamagedFile) {
 }
 
 TEST_F(CRCFileTest, VerifyClosesARegionLeftOpen) {
-    XeCRCFileTmpl32 file;
+    CrcFile file;
     OpenWith(file, Framed("payload"));
-    file.BeginCRC(XeCRCFileTmpl32::kNoLimit);
+    file.BeginCRC(CrcFile::kNoLimit);
     EXPECT_EQ(VerifyCRCFile(file), CRCFileIntact);
     EXPECT_FALSE(file.IsRegionOpen());
 }
@@ -229,12 +228,12 @@ TEST_F(CRCFileTest, RegionTakesAtMostItsLimit) {
         {"limit inside one read", 5, 10, 5, false},
         {"limit reached exactly", 10, 10, 10, false},
         {"limit not reached", 20, 10, 10, true},
-        {"no limit", XeCRCFileTmpl32::kNoLimit, 10, 10, true},
+        {"no limit", CrcFile::kNoLimit, 10, 10, true},
     };
     const std::string bytes = Pattern(100);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XeCRCFileTmpl32 file;
+        CrcFile file;
         OpenWith(file, bytes);
         file.BeginCRC(c.limit);
         char buffer[16] = {};
@@ -247,15 +246,15 @@ TEST_F(CRCFileTest, RegionTakesAtMostItsLimit) {
 
 TEST_F(CRCFileTest, ForwardSeekFoldsBackwardSeekDoesNot) {
     const std::string bytes = Pattern(4000);
-    XeCRCFileTmpl32 file;
+    CrcFile file;
     OpenWith(file, bytes);
-    file.BeginCRC(XeCRCFileTmpl32::kNoLimit);
+    file.BeginCRC(CrcFile::kNoLimit);
     {
         ReadSizeLog reads;
-        EXPECT_EQ(file.Seek(3000, 0), 3000u);
+        EXPECT_EQ(file.Seek(3000, platform::SeekOrigin::Begin), 3000u);
         EXPECT_EQ(reads.Sizes(), (std::vector<std::size_t>{1000, 1000, 1000}));
     }
-    EXPECT_EQ(file.Seek(100, 0), 100u);
+    EXPECT_EQ(file.Seek(100, platform::SeekOrigin::Begin), 100u);
     char buffer[50];
     EXPECT_EQ(file.Read(buffer, 50), 50u);
     EXPECT_EQ(file.EndCRC(), CRCOf(bytes.substr(0, 3000)));
@@ -266,57 +265,40 @@ TEST_F(CRCFileTest, SeekWithARegionByEveryOrigin) {
         const char* name;
         std::int64_t startAt;  // position before the region opens
         std::int64_t offset;
-        std::uint32_t origin;
+        platform::SeekOrigin origin;
         std::uint64_t result;
         std::size_t foldedTo;  // the region covers startAt .. foldedTo
     };
     const Case cases[] = {
-        {"from the start", 10, 1500, 0, 1500, 1500},
-        {"from the current position", 10, 1500, 1, 1510, 1510},
-        {"from the end", 10, -500, 2, 2000, 2000},
-        {"past the end stops at the end", 10, 3000, 0, 2500, 2500},
-        {"backwards folds nothing", 10, 5, 0, 5, 10},
-        {"to the region's own start", 10, 0, 1, 10, 10},
-        {"before the start is refused", 10, -20, 1, kFailed, 10},
+        {"from the start", 10, 1500, platform::SeekOrigin::Begin, 1500, 1500},
+        {"from the current position", 10, 1500, platform::SeekOrigin::Current, 1510, 1510},
+        {"from the end", 10, -500, platform::SeekOrigin::End, 2000, 2000},
+        {"past the end stops at the end", 10, 3000, platform::SeekOrigin::Begin, 2500, 2500},
+        {"backwards folds nothing", 10, 5, platform::SeekOrigin::Begin, 5, 10},
+        {"to the region's own start", 10, 0, platform::SeekOrigin::Current, 10, 10},
+        {"before the start is refused", 10, -20, platform::SeekOrigin::Current, kFailed, 10},
     };
     const std::string bytes = Pattern(2500);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XeCRCFileTmpl32 file;
+        CrcFile file;
         OpenWith(file, bytes);
-        ASSERT_EQ(file.Seek(c.startAt, 0), static_cast<std::uint64_t>(c.startAt));
-        file.BeginCRC(XeCRCFileTmpl32::kNoLimit);
+        ASSERT_EQ(file.Seek(c.startAt, platform::SeekOrigin::Begin),
+                  static_cast<std::uint64_t>(c.startAt));
+        file.BeginCRC(CrcFile::kNoLimit);
         EXPECT_EQ(file.Seek(c.offset, c.origin), c.result);
         EXPECT_EQ(file.EndCRC(), CRCOf(bytes.substr(c.startAt, c.foldedTo - c.startAt)));
     }
 }
 
-TEST_F(CRCFileTest, UnknownOriginRaisesOnlyWithARegion) {
-    ScopedTestMessages messages({{256, u"internal error %hs(%d)"}});
-    XeCRCFileTmpl32 file;
-    OpenWith(file, Pattern(100));
-    ASSERT_EQ(file.Seek(40, 0), 40u);
-    EXPECT_EQ(file.Seek(0, 7), kFailed) << "without a region the base seek refuses it";
-    EXPECT_EQ(file.GetPosition(), 40u);
-    file.BeginCRC(XeCRCFileTmpl32::kNoLimit);
-    try {
-        file.Seek(0, 7);
-        ADD_FAILURE() << "no error raised";
-    } catch (const Failure& error) {
-        EXPECT_EQ(error.Message(), 256u);
-        EXPECT_EQ(error.Report(), u"internal error CRCFileTmpl(134)");
-    }
-    EXPECT_EQ(file.GetPosition(), 40u);
-}
-
 TEST_F(CRCFileTest, WritesFoldOnlyBytesBeyondTheRegion) {
-    XeCRCFileTmpl32 file;
+    CrcFile file;
     OpenWith(file, "");
-    file.BeginCRC(XeCRCFileTmpl32::kNoLimit);
+    file.BeginCRC(CrcFile::kNoLimit);
     EXPECT_TRUE(file.Write("abc", 3));
     EXPECT_TRUE(file.Write("def", 3));
     // Overwriting folded bytes does not fold them again; writing on past the end does.
-    ASSERT_EQ(file.Seek(4, 0), 4u);
+    ASSERT_EQ(file.Seek(4, platform::SeekOrigin::Begin), 4u);
     EXPECT_TRUE(file.Write("XYZW", 4));
     EXPECT_EQ(file.EndCRC(), CRCOf("abcdefZW"));
     file.Close();
@@ -324,7 +306,7 @@ TEST_F(CRCFileTest, WritesFoldOnlyBytesBeyondTheRegion) {
 }
 
 TEST_F(CRCFileTest, WriteStopsFoldingAtTheLimit) {
-    XeCRCFileTmpl32 file;
+    CrcFile file;
     OpenWith(file, "");
     file.BeginCRC(4);
     EXPECT_TRUE(file.Write("abcdef", 6));
@@ -333,9 +315,9 @@ TEST_F(CRCFileTest, WriteStopsFoldingAtTheLimit) {
 }
 
 TEST_F(CRCFileTest, ReadFoldsOnlyWhatWasRead) {
-    XeCRCFileTmpl32 file;
+    CrcFile file;
     OpenWith(file, "short");
-    file.BeginCRC(XeCRCFileTmpl32::kNoLimit);
+    file.BeginCRC(CrcFile::kNoLimit);
     char buffer[64];
     EXPECT_EQ(file.Read(buffer, sizeof buffer), 5u);
     EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
@@ -366,9 +348,9 @@ TEST_F(CRCFileTest, AfterAHalfDoneWriteNothingOutsideTheTransferIsFolded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FaultGuard faults;
-        XeCRCFileTmpl32 file;
+        CrcFile file;
         OpenWith(file, std::string(20, 'Z'));
-        file.BeginCRC(XeCRCFileTmpl32::kNoLimit);
+        file.BeginCRC(CrcFile::kNoLimit);
         ASSERT_TRUE(file.Write("0123", 4));
         {
             // Three bytes reach the file, then the rest of the write fails.
@@ -382,7 +364,7 @@ TEST_F(CRCFileTest, AfterAHalfDoneWriteNothingOutsideTheTransferIsFolded) {
         char buffer[16] = {};
         switch (c.next) {
             case Next::ReadBack:
-                ASSERT_EQ(file.Seek(0, 0), 0u);
+                ASSERT_EQ(file.Seek(0, platform::SeekOrigin::Begin), 0u);
                 EXPECT_EQ(file.Read(buffer, sizeof buffer), 16u);
                 break;
             case Next::ReadOn:
@@ -392,10 +374,10 @@ TEST_F(CRCFileTest, AfterAHalfDoneWriteNothingOutsideTheTransferIsFolded) {
                 EXPECT_TRUE(file.Write("xy", 2));
                 break;
             case Next::SeekBetween:
-                EXPECT_EQ(file.Seek(5, 0), 5u);
+                EXPECT_EQ(file.Seek(5, platform::SeekOrigin::Begin), 5u);
                 break;
             case Next::SeekBeyond:
-                EXPECT_EQ(file.Seek(10, 0), 10u);
+                EXPECT_EQ(file.Seek(10, platform::SeekOrigin::Begin), 10u);
                 break;
         }
         EXPECT_EQ(file.IsRegionOpen(), c.openAfter);
@@ -406,9 +388,9 @@ TEST_F(CRCFileTest, AfterAHalfDoneWriteNothingOutsideTheTransferIsFolded) {
 
 TEST_F(CRCFileTest, AFailedWriteThatWroteNothingKeepsTheRegion) {
     FaultGuard faults;
-    XeCRCFileTmpl32 file;
+    CrcFile file;
     OpenWith(file, "");
-    file.BeginCRC(XeCRCFileTmpl32::kNoLimit);
+    file.BeginCRC(CrcFile::kNoLimit);
     ASSERT_TRUE(file.Write("ab", 2));
     platform::fault::FailCalls(platform::Call::Write, EIO, 1);
     EXPECT_FALSE(file.Write("cd", 2));

@@ -9,7 +9,7 @@
 #include "basics/Failure.h"
 #include "path_test_support.h"
 #include "platform/testing/fault.h"
-#include "storage/File32.h"
+#include "storage/File.h"
 #include "storage/UtilFile.h"
 #include "support/fault_guard.h"
 #include "support/message_fixture.h"
@@ -369,9 +369,8 @@ TEST(DeleteFolderTreeTest, AReadOnlyFileDeepDownFailsTheWhole) {
 TEST(DeleteFolderTreeTest, AFileHeldOpenByAnotherStopsTheRemoval) {
     TempFolder temp;
     WriteBytes(temp.Path() / "folder" / "held.txt", "held");
-    XeFile32 holder;
-    ASSERT_TRUE(holder.Open(temp.U16("folder/held.txt"), kGenericRead, kShareNone, kOpenExisting,
-                            kAttributeNormal));
+    File holder;
+    ASSERT_TRUE(holder.Open(temp.U16("folder/held.txt"), platform::kReadExclusive));
     EXPECT_FALSE(DeleteFolderTree(temp.U16("folder")));
     EXPECT_EQ(ReadBytes(temp.Path() / "folder" / "held.txt"), "held");
     holder.Close();
@@ -444,7 +443,7 @@ TEST(CanWriteToFolderTest, FoldersThatCannotBeProbed) {
         WriteBytes(temp.Path() / "file.txt", "file");
         fs::create_directory(temp.Path() / "folder");
         fs::create_directory_symlink(temp.Path() / "outside", temp.Path() / "link");
-        XeFile32 holder;
+        File holder;
         if (c.setup == Setup::ReadOnlyProbe || c.setup == Setup::HeldProbe) {
             WriteBytes(temp.Path() / "folder" / probeName, "left");
         }
@@ -452,8 +451,8 @@ TEST(CanWriteToFolderTest, FoldersThatCannotBeProbed) {
             SetReadOnly(temp.Path() / "folder" / probeName, true);
         }
         if (c.setup == Setup::HeldProbe) {
-            ASSERT_TRUE(holder.Open(ToU16(temp.Path() / "folder" / probeName), kGenericRead,
-                                    kShareNone, kOpenExisting, kAttributeNormal));
+            ASSERT_TRUE(
+                holder.Open(ToU16(temp.Path() / "folder" / probeName), platform::kReadExclusive));
         }
         const TreeSnapshot before = SnapshotTree(temp.Path());
         EXPECT_FALSE(CanWriteToFolder(temp.U16(c.folder)));

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "storage/CRCFileTmpl.h"
+#include "storage/CrcFile.h"
 #include "tools/fixtures/JournalBuilder.h"
 #include "tools/fixtures/StoreBuilder.h"
 

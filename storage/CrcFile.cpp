@@ -4,12 +4,9 @@
 #include <cstring>
 
 #include "storage/ByteOrder.h"
-#include "storage/CRCFileTmpl.h"
-#include "storage/ErrorSites.h"
+#include "storage/CrcFile.h"
 
 namespace storage {
-
-using basics::RaiseInternalError;
 
 namespace {
 
@@ -76,16 +73,14 @@ std::uint16_t UpdateCRC16(const void* data, std::uint64_t count, std::uint16_t c
     return crc;
 }
 
-template <class Base>
-void XeCRCFileTmpl<Base>::BeginCRC(std::int64_t limit) {
+void CrcFile::BeginCRC(std::int64_t limit) {
     crc_ = 0xFFFF;
     active_ = 1;
     remaining_ = limit;
     regionEnd_ = static_cast<std::int64_t>(this->GetPosition());
 }
 
-template <class Base>
-std::uint16_t XeCRCFileTmpl<Base>::EndCRC() {
+std::uint16_t CrcFile::EndCRC() {
     active_ = 0;
     return crc_;
 }
@@ -94,13 +89,12 @@ std::uint16_t XeCRCFileTmpl<Base>::EndCRC() {
 // starts beyond regionEnd (only after a failed transfer moved the position without
 // folding) cannot extend it: the region closes there, and its CRC keeps the bytes
 // folded up to regionEnd. Nothing outside the transferred bytes is ever read.
-template <class Base>
-void XeCRCFileTmpl<Base>::Fold(const void* buffer, std::uint64_t transferred) {
+void CrcFile::Fold(const void* buffer, std::uint64_t transferred) {
     if (active_ == 0) {
         return;
     }
     const std::uint64_t position = this->GetPosition();
-    if (position == XeFile32::kFailed || position < transferred) {
+    if (position == File::kFailed || position < transferred) {
         EndCRC();
         return;
     }
@@ -125,79 +119,72 @@ void XeCRCFileTmpl<Base>::Fold(const void* buffer, std::uint64_t transferred) {
     }
 }
 
-template <class Base>
-std::uint64_t XeCRCFileTmpl<Base>::Read(void* buffer, std::uint64_t count) {
-    const std::uint64_t got = Base::Read(buffer, count);
+std::uint64_t CrcFile::Read(void* buffer, std::uint64_t count) {
+    const std::uint64_t got = File::Read(buffer, count);
     Fold(buffer, got);
     return got;
 }
 
-template <class Base>
-bool XeCRCFileTmpl<Base>::Write(const void* buffer, std::uint64_t count) {
-    if (!Base::Write(buffer, count)) {
+bool CrcFile::Write(const void* buffer, std::uint64_t count) {
+    if (!File::Write(buffer, count)) {
         return false;
     }
     Fold(buffer, count);
     return true;
 }
 
-template <class Base>
-std::uint64_t XeCRCFileTmpl<Base>::Seek(std::int64_t offset, std::uint32_t origin) {
+std::uint64_t CrcFile::Seek(std::int64_t offset, platform::SeekOrigin origin) {
     if (active_ == 0) {
-        return Base::Seek(offset, origin);
+        return File::Seek(offset, origin);
     }
     std::int64_t target = 0;
     switch (origin) {
-        case kSeekFromStart:
+        case platform::SeekOrigin::Begin:
             target = offset;
             break;
-        case kSeekFromCurrent:
+        case platform::SeekOrigin::Current:
             target = static_cast<std::int64_t>(this->GetPosition()) + offset;
             break;
-        case kSeekFromEnd:
+        case platform::SeekOrigin::End:
             target = static_cast<std::int64_t>(this->GetSize()) + offset;
             break;
-        default:
-            RaiseInternalError(site::kSeekOrigin);
     }
     if (target <= regionEnd_) {
-        return Base::Seek(offset, origin);
+        return File::Seek(offset, origin);
     }
     const auto position = static_cast<std::int64_t>(this->GetPosition());
     if (position > regionEnd_) {
         // The bytes between regionEnd and here never passed through: the region
         // cannot reach the target in order, so it closes and the seek is a plain one.
         EndCRC();
-        return Base::Seek(offset, origin);
+        return File::Seek(offset, origin);
     }
     // Read forward so that every byte up to the target is folded in order.
     unsigned char buffer[kSeekBlock];
     std::int64_t left = target - position;
     std::uint64_t got = 0;
     do {
-        got = XeCRCFileTmpl::Read(buffer, static_cast<std::uint64_t>(std::min(left, kSeekBlock)));
+        got = CrcFile::Read(buffer, static_cast<std::uint64_t>(std::min(left, kSeekBlock)));
         left -= static_cast<std::int64_t>(got);
     } while (left != 0 && got != 0);
     return this->GetPosition();
 }
 
-template class XeCRCFileTmpl<XeFile32>;
-
-int VerifyCRCFile(XeCRCFileTmpl32& file) {
+int VerifyCRCFile(CrcFile& file) {
     if (file.IsRegionOpen()) {
         file.EndCRC();  // a region left open would fold the marker test's reads
     }
     // A journal judged "not framed" is emptied unread, so a file that merely could not
     // be read must never be judged so: every failed seek or read is told apart.
     const std::uint64_t length = file.GetSize();
-    if (length == XeFile32::kFailed) {
+    if (length == File::kFailed) {
         return CRCFileUnreadable;
     }
     if (length < kCRCTrailerSize) {
         return CRCFileNotFramed;
     }
     unsigned char marker[kCRCMarkerSize] = {};
-    if (file.Seek(-static_cast<std::int64_t>(kCRCMarkerSize), kSeekFromEnd) !=
+    if (file.Seek(-static_cast<std::int64_t>(kCRCMarkerSize), platform::SeekOrigin::End) !=
             length - kCRCMarkerSize ||
         !ReadExactly(file, marker, kCRCMarkerSize)) {
         return CRCFileUnreadable;
@@ -207,7 +194,7 @@ int VerifyCRCFile(XeCRCFileTmpl32& file) {
     }
     std::uint64_t left = length - kCRCTrailerSize;
     bool complete = SeekTo(file, 0);
-    file.BeginCRC(XeCRCFileTmpl32::kNoLimit);
+    file.BeginCRC(CrcFile::kNoLimit);
     unsigned char buffer[kVerifyBlock];
     while (left != 0) {
         const std::uint64_t chunk = std::min(left, kVerifyBlock);

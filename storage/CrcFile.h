@@ -2,13 +2,12 @@
 // final XOR) and the CRC-framed file: a payload, its CRC-16 (little-endian) and the
 // 13-byte marker "?End*Of*File?".
 //
-// Failure: as the file interface (File32.h); a seek with an unknown origin while a
-// region is open raises error 256; VerifyCRCFile tells an unreadable file apart.
+// Failure: as the file interface (File.h); VerifyCRCFile tells an unreadable file apart.
 #pragma once
 
 #include <cstdint>
 
-#include "storage/File32.h"
+#include "storage/File.h"
 
 namespace storage {
 
@@ -23,21 +22,25 @@ inline constexpr std::uint64_t kCRCTrailerSize = 15;
 
 // A file that folds every byte of one contiguous region into a running CRC-16 as it
 // passes through Read, Write or a forward Seek.
-template <class Base>
-class XeCRCFileTmpl : public Base {
+class CrcFile : public File {
   public:
     static constexpr std::int64_t kNoLimit = 0x7FFFFFFFFFFFFFFF;
 
-    std::uint64_t Seek(std::int64_t offset, std::uint32_t origin) override;
+    using File::File;
+
+    std::uint64_t Seek(std::int64_t offset, platform::SeekOrigin origin) override;
     std::uint64_t Read(void* buffer, std::uint64_t count) override;
     bool Write(const void* buffer, std::uint64_t count) override;
 
     // Opens a region at the current position that takes in at most `limit` bytes.
-    virtual void BeginCRC(std::int64_t limit);
+    void BeginCRC(std::int64_t limit);
     // Closes the region and returns its CRC.
-    virtual std::uint16_t EndCRC();
+    std::uint16_t EndCRC();
 
     bool IsRegionOpen() const { return active_ != 0; }
+
+  protected:
+    bool WatchesReads() const override { return IsRegionOpen(); }
 
   private:
     void Fold(const void* buffer, std::uint64_t transferred);
@@ -48,8 +51,6 @@ class XeCRCFileTmpl : public Base {
     std::int64_t regionEnd_ = 0;
 };
 
-using XeCRCFileTmpl32 = XeCRCFileTmpl<XeFile32>;
-
 enum CRCFileVerdict : int {
     CRCFileIntact = 0,
     CRCFileNotFramed = 1,
@@ -58,8 +59,6 @@ enum CRCFileVerdict : int {
 };
 
 // Judges an open framed file without an open region by its trailer.
-int VerifyCRCFile(XeCRCFileTmpl32& file);
-
-extern template class XeCRCFileTmpl<XeFile32>;
+int VerifyCRCFile(CrcFile& file);
 
 }  // namespace storage

@@ -1,0 +1,99 @@
+// The disk as a run would leave it, seen without changing it: what a check works on. The
+// real tree shows through, with every change the run has made so far laid over it,
+// contents included (ViewContent.h), and nothing is ever written.
+//
+// Each operation answers as the disk would after the run's changes, with the same
+// failures. Entries that stand on the disk are asked there: a file the run opens is
+// opened on the disk the way the run opens it, with the same share mode but reading only,
+// and closed at once, so that a file another program holds is found, and the read-only
+// test stands for the write; a deletion or a rename asks whether another program holds the
+// entry, and whether its folder may be written. A folder the run holds (the owner lock) is
+// held on the disk for as long as the run holds it, so that other programs stay out while
+// the check looks. Among the run's own open files the view keeps the share modes itself.
+//
+// Every walk of a run lists a folder in code-unit order (FileSystem::ListFolder), so that
+// the order in which the run meets entries does not depend on where a file system puts a
+// name that the run made.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "storage/FileSystem.h"
+#include "storage/ViewContent.h"
+
+namespace storage {
+
+class DiskView final : public FileSystem {
+  public:
+    DiskView();
+    ~DiskView() override;
+    DiskView(const DiskView&) = delete;
+    DiskView& operator=(const DiskView&) = delete;
+
+    // Whether the run changed anything: an entry made, removed, renamed, or written.
+    bool Changed() const { return changed_; }
+
+    int LastError() const override { return lastError_; }
+
+    std::optional<platform::EntryInfo> GetEntryInfo(const std::u16string& path) override;
+    Listing List(const std::u16string& folder, NameList& folders, NameList& files) override;
+    bool DeleteFile(const std::u16string& path) override;
+    bool MoveFile(const std::u16string& from, const std::u16string& to) override;
+    bool ReplaceFile(const std::u16string& from, const std::u16string& to) override;
+    bool CopyFileMode(const std::u16string& from, const std::u16string& to) override;
+    bool CreateFolder(const std::u16string& path) override;
+    bool RemoveFolder(const std::u16string& path) override;
+    bool SyncFolder(const std::u16string& path) override;
+    bool CanReadAndWrite(const std::u16string& path) override;
+    bool CanWriteToFolder(const std::u16string& folder) override;
+
+    platform::Handle OpenFile(const std::u16string& path, const platform::OpenMode& mode) override;
+    bool CloseFile(platform::Handle handle) override;
+    bool ReadFile(platform::Handle handle, void* buffer, std::uint32_t count,
+                  std::uint32_t& done) override;
+    bool WriteFile(platform::Handle handle, const void* buffer, std::uint32_t count,
+                   std::uint32_t& done) override;
+    std::uint32_t SetFilePointer(platform::Handle handle, std::int32_t distance,
+                                 platform::SeekOrigin origin) override;
+    std::uint32_t GetFileSize(platform::Handle handle) override;
+    bool SetEndOfFile(platform::Handle handle) override;
+    bool FlushFile(platform::Handle handle) override;
+    bool StartFlushFile(platform::Handle handle) override;
+    bool CopyData(platform::Handle destination, platform::Handle source, std::uint64_t count,
+                  std::uint64_t blockSize, std::uint64_t& done) override;
+
+  private:
+    struct Entry;
+    struct Found;
+    struct Open;
+
+    // Where the entry the view shows at `path` stands: on the disk, in the overlay, or
+    // nowhere (with why).
+    Found Find(const std::u16string& path) const;
+    // The entry at `path` as an overlay entry of its own, made from the disk's when needed.
+    Entry Materialize(const std::u16string& path, const Found& found);
+    // `key` and everything below it leave the overlay.
+    void Forget(const std::u16string& key);
+    // Whether the run holds the entry at `path`, or (where the system says so) one below it.
+    bool HeldByRun(const std::u16string& path, bool below) const;
+    // Whether the entry may be deleted or renamed now: not held by the run or another
+    // program, and in a folder that may be written.
+    bool MayChange(const std::u16string& path, const Found& found);
+    bool FolderMayBeWritten(const std::u16string& folder);
+    // The content behind an open file, made the overlay's own for a change.
+    ViewContent& ContentToChange(Open& open);
+    // Opens the disk file behind an open file that the run has not changed, to read it.
+    bool OpenReader(Open& open);
+    bool Fail(int error);
+
+    std::map<std::u16string, Entry> overlay_;  // by key (Key(path))
+    std::map<platform::Handle, Open> open_;
+    platform::Handle nextHandle_ = 1;
+    WrittenBudget written_;
+    int lastError_ = 0;
+    bool changed_ = false;
+};
+
+}  // namespace storage

@@ -1,0 +1,134 @@
+// What every file system builds on its operations: kinds of entries, filtered listings in
+// a fixed order, and the removal of a tree.
+#include "storage/FileSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "storage/ErrorSites.h"
+#include "storage/FolderWalk.h"
+#include "storage/Paths.h"
+
+namespace storage {
+
+namespace {
+
+using folder_walk::WithoutTrailingSeparators;
+
+bool IsMissing(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
+
+// The folder part of a pattern: everything before its last separator.
+std::u16string PatternFolder(const std::u16string& pattern) {
+    const std::size_t cut = pattern.rfind(kNativeSeparator);
+    if (cut == std::u16string::npos) {
+        return u".";
+    }
+    return cut == 0 ? std::u16string(1, kNativeSeparator) : pattern.substr(0, cut);
+}
+
+std::u16string PatternMask(const std::u16string& pattern) {
+    const std::size_t cut = pattern.rfind(kNativeSeparator);
+    return cut == std::u16string::npos ? pattern : pattern.substr(cut + 1);
+}
+
+// Appends the names that match `mask`, in code-unit order.
+void AppendMatching(NameList& to, NameList& names, const std::u16string& mask) {
+    std::sort(names.begin(), names.end());
+    for (std::u16string& name : names) {
+        if (platform::MatchesMask(mask, name)) {
+            to.push_back(std::move(name));
+        }
+    }
+}
+
+constexpr std::size_t kShortestPath = 4;
+
+// Refuses paths that name a root, also when written long ("////", "/tmp/..").
+void RefuseShortPath(const std::u16string& path) {
+    if (path.size() < kShortestPath) {
+        basics::RaiseInternalError(site::kShortPathToDelete);
+    }
+    std::u16string full;
+    try {
+        // Against the root, so a relative path can only come out shorter than it is.
+        full = GetFullPath(path, kNativeStyle, std::u16string(1, kNativeSeparator));
+    } catch (const basics::Failure&) {
+        basics::RaiseInternalError(site::kShortPathToDelete);
+    }
+    if (WithoutTrailingSeparators(full).size() < kShortestPath) {
+        basics::RaiseInternalError(site::kShortPathToDelete);
+    }
+}
+
+}  // namespace
+
+PathKind FileSystem::Kind(const std::u16string& path) {
+    const std::optional<platform::EntryInfo> entry = GetEntryInfo(path);
+    if (!entry) {
+        // Not found, or a folder on the way not found: nothing is there. Anything else
+        // (no access, a name the platform cannot take) leaves the question open.
+        return IsMissing(LastError()) ? PathMissing : PathUnknown;
+    }
+    return entry->isFolder ? PathFolder : PathFile;
+}
+
+bool FileSystem::ListFolder(NameList& folders, NameList& files, const std::u16string& pattern) {
+    // A folder that is a link, or missing, lists as empty; one that cannot be looked at
+    // is a failure, as an empty listing would pass for the truth.
+    const std::u16string folder = WithoutTrailingSeparators(PatternFolder(pattern));
+    const std::optional<platform::EntryInfo> entry = GetEntryInfo(folder);
+    if (!entry) {
+        return IsMissing(LastError());
+    }
+    if (!entry->isFolder) {
+        return true;
+    }
+    NameList foundFolders;
+    NameList foundFiles;
+    switch (List(folder, foundFolders, foundFiles)) {
+        case Listing::Missing:
+            return true;
+        case Listing::Broken:
+            // Half a listing would pass for a whole one: the lists stay as they were.
+            return false;
+        case Listing::Whole:
+            break;
+    }
+    const std::u16string mask = PatternMask(pattern);
+    AppendMatching(folders, foundFolders, mask);
+    AppendMatching(files, foundFiles, mask);
+    return true;
+}
+
+bool FileSystem::DeleteFolderTree(const std::u16string& path) {
+    RefuseShortPath(path);
+    const std::u16string folder = WithoutTrailingSeparators(path);
+    const std::optional<platform::EntryInfo> entry = GetEntryInfo(folder);
+    if (!entry || !entry->isFolder) {
+        return false;  // missing, a file, or a link to a folder
+    }
+    NameList folders;
+    NameList files;
+    const Listing listing = List(folder, folders, files);
+    // Entries a listing that broke off did not reach are still there.
+    if (listing == Listing::Broken) {
+        return false;
+    }
+    std::sort(folders.begin(), folders.end());
+    std::sort(files.begin(), files.end());
+    for (const std::u16string& name : files) {
+        if (!DeleteFile(JoinPath(folder, name))) {
+            return false;
+        }
+    }
+    for (const std::u16string& name : folders) {
+        if (!DeleteFolderTree(JoinPath(folder, name))) {
+            return false;
+        }
+    }
+    return RemoveFolder(folder);
+}
+
+}  // namespace storage
