@@ -1,5 +1,5 @@
 // The file types a project chooser offers, and which one a run starts with. Plain text
-// rules, without a window system: the dialog (DbFileDialog.h) holds a list and applies it.
+// rules, without a window system: the dialog (FileDialog.h) holds a list and applies it.
 #pragma once
 
 #include <set>

@@ -1,6 +1,6 @@
 // The Open dialog under the project chooser: its notifications, the type rule, the name
 // box, the state each operation needs, and where it opens.
-#include "chooser/DbFileDialog.h"
+#include "chooser/FileDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +29,13 @@ using namespace chooser;
 namespace {
 
 // Counts the notifications it gets.
-class CountingDialog : public XeDbFileDialog {
+class CountingDialog : public FileDialog {
   public:
-    using XeDbFileDialog::XeDbFileDialog;
+    using FileDialog::FileDialog;
 
     int OnInitDialog() override {
         ++counts["init"];
-        return XeDbFileDialog::OnInitDialog();
+        return FileDialog::OnInitDialog();
     }
     void OnFileNameOK() override { ++counts["file accepted"]; }
     void OnDestroy() override { ++counts["closed"]; }
@@ -44,7 +44,7 @@ class CountingDialog : public XeDbFileDialog {
     void OnFolderChanged() override { ++counts["folder"]; }
     void OnTypeChanged(int filter) override {
         types.push_back(filter);
-        XeDbFileDialog::OnTypeChanged(filter);
+        FileDialog::OnTypeChanged(filter);
     }
 
     std::map<std::string, int> counts;
@@ -109,7 +109,7 @@ TEST(FileDialogTest, ATypeChangeGivesTheNameTheNewTypesExtension) {
 
 TEST(FileDialogTest, OperationsNeedTheDialogOpenOrClosed) {
     ChooserMessages messages;
-    XeDbFileDialog dialog(nullptr, nullptr, nullptr);
+    FileDialog dialog(nullptr, nullptr, nullptr);
     struct Case {
         const char* name;
         std::function<void()> call;
@@ -139,7 +139,7 @@ TEST(FileDialogTest, OperationsNeedTheDialogOpenOrClosed) {
 
 TEST(FileDialogTest, TheNameIsCutToItsCapacity) {
     const std::u16string longName(kFileNameCapacity + 10, u'n');
-    XeDbFileDialog dialog(longName.c_str(), nullptr, nullptr);
+    FileDialog dialog(longName.c_str(), nullptr, nullptr);
     EXPECT_EQ(dialog.GetPathName().size(), kFileNameCapacity - 1);
     dialog.SetFileName(nullptr);
     EXPECT_EQ(dialog.GetPathName(), u"");
@@ -155,7 +155,7 @@ TEST(FileDialogTest, UnderWineAnEmptyNameIsABlank) {
                 "[CLSID\\{3D9E5C21-7A4B-4F08-B6D2-91C4E07A5F3B}]\n\"WineVersion\"=\"8.0\"\n");
         }
         shell::ResetWineAnswerForTesting();
-        XeDbFileDialog dialog(nullptr, nullptr, nullptr);
+        FileDialog dialog(nullptr, nullptr, nullptr);
         std::u16string box = u"unset";
         WhenShown([&](QFileDialog& shown) {
             dialog.SetFileNameText(u"x");
@@ -178,7 +178,7 @@ TEST(FileDialogTest, ItOpensCentredOnTheCursorAndKeepsTheOffsetForAWhile) {
     std::vector<QPoint> cursors = {screen.center(), screen.center() + QPoint(60, 40)};
     for (const QPoint cursor : cursors) {
         QCursor::setPos(cursor);
-        XeDbFileDialog dialog(tree.U16("*.mdpj").c_str(), nullptr, nullptr);
+        FileDialog dialog(tree.U16("*.mdpj").c_str(), nullptr, nullptr);
         WhenShown([&](QFileDialog& shown) {
             frames.push_back(shown.frameGeometry());
             shown.reject();

@@ -1,7 +1,7 @@
 // The project chooser, driven as a user drives it: double clicks, typed names, a selection
 // without opening, cancel; in the recovery tool's configuration (marker 0.vhpt) and the
 // converter's (0.vhtb, then 0.vhpt).
-#include "chooser/FdbProjectDialog.h"
+#include "chooser/ProjectDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +38,12 @@ constexpr Configuration kVermuta{"Vermuta", u"0.vhtb", u"0.vhpt"};
 class ProjectDialogTest : public ::testing::TestWithParam<Configuration> {
   protected:
     // A chooser that starts in the tree with the project pattern.
-    std::unique_ptr<XeFdbProjectDialog> Dialog(const std::string& start = "*.mdpj") {
+    std::unique_ptr<ProjectDialog> Dialog(const std::string& start = "*.mdpj") {
         return Dialog(tree_.U16(start));
     }
-    std::unique_ptr<XeFdbProjectDialog> Dialog(const std::u16string& start) {
-        auto dialog = std::make_unique<XeFdbProjectDialog>(start.c_str(), GetParam().marker,
-                                                           nullptr, u"T304");
+    std::unique_ptr<ProjectDialog> Dialog(const std::u16string& start) {
+        auto dialog =
+            std::make_unique<ProjectDialog>(start.c_str(), GetParam().marker, nullptr, u"T304");
         dialog->SetSecondMarker(GetParam().secondMarker);
         return dialog;
     }

@@ -1,7 +1,7 @@
 // The programs' Open dialog: Qt's own file dialog widget (never the desktop's, so that its
 // notifications exist on every desktop) with the filter for Quorvel projects, its labels
 // from the program's language library, opened near the mouse cursor, and one virtual
-// operation for each notification, which XeFdbProjectDialog overrides to choose project
+// operation for each notification, which ProjectDialog overrides to choose project
 // folders. Qt's signals stand for the original platform's messages: currentChanged is the
 // selection, a new root of the dialog's file model the folder (directoryEntered misses a
 // folder name typed and opened), filterSelected the type, the name box's edits the file
@@ -46,14 +46,14 @@ enum ControlId : int {
 // Names in and out hold at most this many characters, their end included.
 inline constexpr std::size_t kFileNameCapacity = 12288;
 
-class XeDbFileDialog {
+class FileDialog {
   public:
     // `initialFileName` (a path, a name or a pattern such as /home/ann/*.mdpj) sets where
     // the dialog starts; without an owner the active window owns it; null texts are empty.
-    XeDbFileDialog(const char16_t* initialFileName, QWidget* owner, const char16_t* title);
-    virtual ~XeDbFileDialog();
-    XeDbFileDialog(const XeDbFileDialog&) = delete;
-    XeDbFileDialog& operator=(const XeDbFileDialog&) = delete;
+    FileDialog(const char16_t* initialFileName, QWidget* owner, const char16_t* title);
+    virtual ~FileDialog();
+    FileDialog(const FileDialog&) = delete;
+    FileDialog& operator=(const FileDialog&) = delete;
 
     // Runs the dialog: 1 when the user chose, 2 when the dialog was cancelled.
     virtual int DoModal();

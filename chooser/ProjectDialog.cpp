@@ -1,4 +1,4 @@
-#include "chooser/FdbProjectDialog.h"
+#include "chooser/ProjectDialog.h"
 
 #include <optional>
 
@@ -8,38 +8,38 @@
 
 namespace chooser {
 
-XeFdbProjectDialog::XeFdbProjectDialog(const char16_t* initialFileName, const char16_t* marker,
-                                       QWidget* owner, const char16_t* title)
-    : XeDbFileDialog(initialFileName, owner, title), marker_(marker == nullptr ? u"" : marker) {}
+ProjectDialog::ProjectDialog(const char16_t* initialFileName, const char16_t* marker,
+                             QWidget* owner, const char16_t* title)
+    : FileDialog(initialFileName, owner, title), marker_(marker == nullptr ? u"" : marker) {}
 
-int XeFdbProjectDialog::DoModal() {
+int ProjectDialog::DoModal() {
     chosenProject_.clear();
     // A run never starts inside a project: it starts in the folder that holds it.
-    const std::u16string name = XeDbFileDialog::GetPathName();
+    const std::u16string name = FileDialog::GetPathName();
     const std::u16string folder = storage::GetPathFolder(name, true);
     const std::u16string holder = GetProjectHolder(folder);
     if (holder != folder) {
         SetFileName(storage::JoinPath(holder, storage::GetPathFileName(name)).c_str());
     }
-    return XeDbFileDialog::DoModal();
+    return FileDialog::DoModal();
 }
 
-std::u16string XeFdbProjectDialog::GetPathName() const {
+std::u16string ProjectDialog::GetPathName() const {
     if (GetDialogWindow() == nullptr && !chosenProject_.empty()) {
         return chosenProject_;
     }
-    return XeDbFileDialog::GetPathName();
+    return FileDialog::GetPathName();
 }
 
-void XeFdbProjectDialog::OnSelChanged() {
+void ProjectDialog::OnSelChanged() {
     const std::u16string path = GetPathName();
     if (GetProjectHolder(path) != path) {
         SetFileNameText(storage::GetPathFileName(path).c_str());
     }
 }
 
-void XeFdbProjectDialog::OnFolderChanged() {
-    basics::TraceMessage(u"XeFdbProjectDialog::OnFolderChanged %s %s %s\n", GetFolderPath(),
+void ProjectDialog::OnFolderChanged() {
+    basics::TraceMessage(u"ProjectDialog::OnFolderChanged %s %s %s\n", GetFolderPath(),
                          GetFileSpec(), GetPathName());
     const std::u16string folder = GetFolderPath();
     if (GetProjectHolder(folder) == folder) {
@@ -56,11 +56,11 @@ void XeFdbProjectDialog::OnFolderChanged() {
     EndWithOpen();
 }
 
-void XeFdbProjectDialog::SetSecondMarker(const char16_t* marker) {
+void ProjectDialog::SetSecondMarker(const char16_t* marker) {
     secondMarker_ = marker == nullptr ? u"" : marker;
 }
 
-std::u16string XeFdbProjectDialog::GetProjectHolder(const std::u16string& path) const {
+std::u16string ProjectDialog::GetProjectHolder(const std::u16string& path) const {
     if (!storage::IsValidPath(path)) {
         return path;
     }
@@ -71,7 +71,7 @@ std::u16string XeFdbProjectDialog::GetProjectHolder(const std::u16string& path) 
     return holder;
 }
 
-bool XeFdbProjectDialog::IsProjectFolder(const std::u16string& path) const {
+bool ProjectDialog::IsProjectFolder(const std::u16string& path) const {
     const std::u16string extension = storage::GetPathExtension(path);
     bool filtered = false;
     std::u16string filterExtension;
@@ -81,8 +81,7 @@ bool XeFdbProjectDialog::IsProjectFolder(const std::u16string& path) const {
     return filtered && (HoldsMarker(path, marker_) || HoldsMarker(path, secondMarker_));
 }
 
-bool XeFdbProjectDialog::HoldsMarker(const std::u16string& folder,
-                                     const std::u16string& marker) const {
+bool ProjectDialog::HoldsMarker(const std::u16string& folder, const std::u16string& marker) const {
     if (marker.empty()) {
         return false;
     }

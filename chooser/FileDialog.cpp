@@ -1,4 +1,4 @@
-#include "chooser/DbFileDialog.h"
+#include "chooser/FileDialog.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -78,9 +78,9 @@ void FitDetailColumns(QFileDialog& dialog) {
 }  // namespace
 
 // Qt's dialog, telling its owner when it first shows and when a name is accepted.
-class XeDbFileDialog::Window : public QFileDialog {
+class FileDialog::Window : public QFileDialog {
   public:
-    Window(XeDbFileDialog& owner, QWidget* parent, const QString& title)
+    Window(FileDialog& owner, QWidget* parent, const QString& title)
         : QFileDialog(parent, title), owner_(owner) {}
 
   protected:
@@ -130,21 +130,20 @@ class XeDbFileDialog::Window : public QFileDialog {
         connect(NameBox(*this), &QLineEdit::textChanged, this, putBack);
     }
 
-    XeDbFileDialog& owner_;
+    FileDialog& owner_;
     bool initialised_ = false;
 };
 
-XeDbFileDialog::XeDbFileDialog(const char16_t* initialFileName, QWidget* owner,
-                               const char16_t* title) {
+FileDialog::FileDialog(const char16_t* initialFileName, QWidget* owner, const char16_t* title) {
     SetFileName(initialFileName);
     SetFilter(kProjectFilter);
     SetTitle(title);
     SetOwner(owner != nullptr ? owner : QApplication::activeWindow());
 }
 
-XeDbFileDialog::~XeDbFileDialog() = default;
+FileDialog::~FileDialog() = default;
 
-int XeDbFileDialog::DoModal() {
+int FileDialog::DoModal() {
     const RunStart start = ChooseRunStart(fileName_, filters_, filterIndex_);
     filterIndex_ = start.filterIndex;
     defaultExtension_ = start.defaultExtension;
@@ -210,7 +209,7 @@ int XeDbFileDialog::DoModal() {
     return 1;
 }
 
-std::u16string XeDbFileDialog::GetPathName() const {
+std::u16string FileDialog::GetPathName() const {
     if ((flags_ & kFlagAllowMultiSelect) != 0) {
         basics::RaiseInternalError({"DbFileDialog", kPathOfSeveralLine});
     }
@@ -223,7 +222,7 @@ std::u16string XeDbFileDialog::GetPathName() const {
     return storage::JoinPath(GetFolderPath(), GetFileSpec());
 }
 
-void XeDbFileDialog::GetFileNames(std::vector<std::u16string>& names) const {
+void FileDialog::GetFileNames(std::vector<std::u16string>& names) const {
     if ((flags_ & kFlagAllowMultiSelect) == 0) {
         names.push_back(GetPathName());
         return;
@@ -232,18 +231,18 @@ void XeDbFileDialog::GetFileNames(std::vector<std::u16string>& names) const {
     names.insert(names.end(), chosen_.begin(), chosen_.end());
 }
 
-std::u16string XeDbFileDialog::GetFileSpec() const {
+std::u16string FileDialog::GetFileSpec() const {
     RequireOpen(kNameBoxClosedLine);
     const QLineEdit* box = NameBox(*dialog_);
     return box == nullptr ? std::u16string() : FromQt(box->text());
 }
 
-std::u16string XeDbFileDialog::GetFolderPath() const {
+std::u16string FileDialog::GetFolderPath() const {
     RequireOpen(kFolderClosedLine);
     return FromQtPath(dialog_->directory().absolutePath());
 }
 
-void XeDbFileDialog::SetFileNameText(const char16_t* text) {
+void FileDialog::SetFileNameText(const char16_t* text) {
     RequireOpen(kSetNameClosedLine);
     std::u16string name = FromNullable(text);
     // Wine's dialog keeps its old text when given an empty one.
@@ -255,44 +254,44 @@ void XeDbFileDialog::SetFileNameText(const char16_t* text) {
     }
 }
 
-int XeDbFileDialog::GetFilterIndex() const {
+int FileDialog::GetFilterIndex() const {
     return filterIndex_ - 1;
 }
 
-bool XeDbFileDialog::GetFilterExtension(std::u16string& extension, int filter) const {
+bool FileDialog::GetFilterExtension(std::u16string& extension, int filter) const {
     return filters_.GetFilterExtension(extension, filter);
 }
 
-void XeDbFileDialog::FindFiltersForExtension(std::set<int>& filters,
-                                             std::u16string_view extension) const {
+void FileDialog::FindFiltersForExtension(std::set<int>& filters,
+                                         std::u16string_view extension) const {
     filters_.FindFiltersForExtension(filters, extension);
 }
 
-void XeDbFileDialog::SetOwner(QWidget* owner) {
+void FileDialog::SetOwner(QWidget* owner) {
     owner_ = owner;
 }
 
-void XeDbFileDialog::SetFilter(const char16_t* filter) {
+void FileDialog::SetFilter(const char16_t* filter) {
     filters_.Set(FromNullable(filter));
 }
 
-void XeDbFileDialog::SetFileName(const char16_t* name) {
+void FileDialog::SetFileName(const char16_t* name) {
     fileName_ = FromNullable(name).substr(0, kFileNameCapacity - 1);
 }
 
-std::uint32_t XeDbFileDialog::GetFlags() const {
+std::uint32_t FileDialog::GetFlags() const {
     return flags_;
 }
 
-void XeDbFileDialog::SetFlags(std::uint32_t flags) {
+void FileDialog::SetFlags(std::uint32_t flags) {
     flags_ = flags;
 }
 
-void XeDbFileDialog::SetTitle(const char16_t* title) {
+void FileDialog::SetTitle(const char16_t* title) {
     title_ = FromNullable(title);
 }
 
-int XeDbFileDialog::OnInitDialog() {
+int FileDialog::OnInitDialog() {
     // Every text is loaded, the help button's too, although Qt's dialog has none: a
     // library that lacks one fails here as it would have on the original platform.
     const QString open = ToQt(GetControlText(kControlOpen));
@@ -312,15 +311,15 @@ int XeDbFileDialog::OnInitDialog() {
     return 1;
 }
 
-void XeDbFileDialog::OnFileNameOK() {}
+void FileDialog::OnFileNameOK() {}
 
-void XeDbFileDialog::OnDestroy() {}
+void FileDialog::OnDestroy() {}
 
-void XeDbFileDialog::OnSelChanged() {}
+void FileDialog::OnSelChanged() {}
 
-void XeDbFileDialog::OnFileNameChanged() {}
+void FileDialog::OnFileNameChanged() {}
 
-void XeDbFileDialog::OnTypeChanged(int filter) {
+void FileDialog::OnTypeChanged(int filter) {
     std::u16string stem;
     std::u16string extension;
     storage::SplitAtLastDot(&stem, &extension, GetFileSpec());
@@ -339,9 +338,9 @@ void XeDbFileDialog::OnTypeChanged(int filter) {
     }
 }
 
-void XeDbFileDialog::OnFolderChanged() {}
+void FileDialog::OnFolderChanged() {}
 
-std::u16string XeDbFileDialog::GetControlText(int control) const {
+std::u16string FileDialog::GetControlText(int control) const {
     switch (control) {
         case kControlOpen:
             return basics::LoadMessageText(text::kOpen);
@@ -360,30 +359,30 @@ std::u16string XeDbFileDialog::GetControlText(int control) const {
     }
 }
 
-void XeDbFileDialog::EndWithOpen() {
+void FileDialog::EndWithOpen() {
     if (dialog_ != nullptr) {
         static_cast<QDialog*>(dialog_)->done(QDialog::Accepted);
     }
 }
 
-std::u16string XeDbFileDialog::RealPathOf(const std::u16string& path) {
+std::u16string FileDialog::RealPathOf(const std::u16string& path) {
     const QString real = QFileInfo(ToQt(path)).canonicalFilePath();
     return real.isEmpty() ? path : FromQtPath(real);
 }
 
-void XeDbFileDialog::RequireOpen(int line) const {
+void FileDialog::RequireOpen(int line) const {
     if (dialog_ == nullptr) {
         basics::RaiseInternalError({"DbFileDialog", line});
     }
 }
 
-void XeDbFileDialog::RequireClosed(int line) const {
+void FileDialog::RequireClosed(int line) const {
     if (dialog_ != nullptr) {
         basics::RaiseInternalError({"DbFileDialog", line});
     }
 }
 
-void XeDbFileDialog::TypeSelected(int filter) {
+void FileDialog::TypeSelected(int filter) {
     filterIndex_ = filter + 1;
     if (filterIndex_ != lastFilterIndex_) {
         OnTypeChanged(filter);

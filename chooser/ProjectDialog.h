@@ -1,4 +1,4 @@
-// The project chooser: the Open dialog (DbFileDialog.h) turned into a chooser of project
+// The project chooser: the Open dialog (FileDialog.h) turned into a chooser of project
 // folders. A project folder is a folder whose extension is a filter's (".mdpj", case
 // counted) and that holds the marker file (or the second marker). The user browses as
 // usual; selecting a project folder puts its name into the name box, and opening it, by a
@@ -8,15 +8,15 @@
 
 #include <string>
 
-#include "chooser/DbFileDialog.h"
+#include "chooser/FileDialog.h"
 
 namespace chooser {
 
-class XeFdbProjectDialog : public XeDbFileDialog {
+class ProjectDialog : public FileDialog {
   public:
     // `marker`: the file that marks a project folder ("0.vhpt" for Salvane); null: none.
-    XeFdbProjectDialog(const char16_t* initialFileName, const char16_t* marker, QWidget* owner,
-                       const char16_t* title);
+    ProjectDialog(const char16_t* initialFileName, const char16_t* marker, QWidget* owner,
+                  const char16_t* title);
 
     int DoModal() override;
     // Once closed, the project folder that ended the dialog, if one did.
