@@ -12,32 +12,31 @@
 
 namespace chooser {
 
-class ProjectDialog : public FileDialog {
+class ProjectDialog final : public FileDialog {
   public:
     // `marker`: the file that marks a project folder ("0.vhpt" for Salvane); null: none.
     ProjectDialog(const char16_t* initialFileName, const char16_t* marker, QWidget* owner,
                   const char16_t* title);
 
-    int DoModal() override;
-    // Once closed, the project folder that ended the dialog, if one did.
-    std::u16string GetPathName() const override;
-    void OnSelChanged() override;
-    void OnFolderChanged() override;
-
     // A further file that marks a project folder (Vermuta accepts "0.vhpt" beside its
     // "0.vhtb"); null: none.
-    virtual void SetSecondMarker(const char16_t* marker);
-    // The folder that holds the project folder `path` names, past every project folder
-    // that holds it in turn; `path` itself when it names none, or is not a valid path.
-    virtual std::u16string GetProjectHolder(const std::u16string& path) const;
+    void SetSecondMarker(const char16_t* marker);
 
   private:
+    // A run never starts inside a project: it starts in the folder that holds it.
+    std::u16string StartFolder(const std::u16string& folder) const override;
+    // A selected project folder puts its name into the name box.
+    void OnSelectionChanged() override;
+    // Entering a project folder chooses it.
+    void OnFolderChanged() override;
+
+    // The folder that holds the project folder `path` names, past every project folder
+    // that holds it in turn; `path` itself when it names none, or is not a valid path.
+    std::u16string ProjectHolder(const std::u16string& path) const;
     bool IsProjectFolder(const std::u16string& path) const;
-    bool HoldsMarker(const std::u16string& folder, const std::u16string& marker) const;
 
     std::u16string marker_;
     std::u16string secondMarker_;
-    std::u16string chosenProject_;
 };
 
 }  // namespace chooser
