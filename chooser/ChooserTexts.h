@@ -8,7 +8,6 @@ inline constexpr unsigned kCancel = 4001;
 inline constexpr unsigned kTypeLabel = 4002;
 inline constexpr unsigned kNameLabel = 4003;
 inline constexpr unsigned kFolderLabel = 4004;
-inline constexpr unsigned kHelp = 4006;
 inline constexpr unsigned kOpen = 4008;
 
 }  // namespace chooser::text

@@ -3,8 +3,7 @@
 namespace chooser {
 
 void FileFilters::Set(std::u16string_view text) {
-    // The text's pieces, as the platform's filter buffer held them: pairs until an empty
-    // description ends the list.
+    // The text's pieces: pairs until an empty description ends the list.
     std::vector<std::u16string> pieces;
     std::u16string rest(text);
     while (!rest.empty()) {
@@ -46,14 +45,11 @@ void FileFilters::FindFiltersForExtension(std::set<int>& filters,
     }
 }
 
-RunStart ChooseRunStart(std::u16string_view fileName, const FileFilters& filters, int presentIndex,
+RunStart ChooseRunStart(std::u16string_view fileName, const FileFilters& filters,
                         storage::PathStyle style) {
     const std::u16string extension = storage::GetPathExtension(fileName, style);
     std::set<int> matching;
     filters.FindFiltersForExtension(matching, extension);
-    if (presentIndex != 0 && matching.contains(presentIndex - 1)) {
-        matching = {presentIndex - 1};
-    }
     RunStart start;
     std::u16string defaultExtension = extension;
     if (matching.empty()) {

@@ -1,5 +1,5 @@
 // The file types a project chooser offers, and which one a run starts with. Plain text
-// rules, without a window system: the dialog (DbFileDialog.h) holds a list and applies it.
+// rules, without a window system: the dialog (FileDialog.h) holds a list and applies it.
 #pragma once
 
 #include <set>
@@ -42,9 +42,9 @@ struct RunStart {
     std::u16string defaultExtension;  // without its dot; added to a typed name without one
 };
 
-// The filter of the name's extension (or of the present index when that one fits too),
-// else the first; the default extension is the name's, else the first filter's.
-RunStart ChooseRunStart(std::u16string_view fileName, const FileFilters& filters, int presentIndex,
+// The first filter of the name's extension, else the first; the default extension is the
+// name's, else the first filter's.
+RunStart ChooseRunStart(std::u16string_view fileName, const FileFilters& filters,
                         storage::PathStyle style = storage::kNativeStyle);
 
 }  // namespace chooser

@@ -14,7 +14,7 @@
 #include "basics/Failure.h"
 #include "basics/MessageText.h"
 #include "chooser/ChooserTexts.h"
-#include "chooser/FdbProjectDialog.h"
+#include "chooser/ProjectDialog.h"
 #include "chooser/QtText.h"
 #include "dialogs/DialogTexts.h"
 #include "dialogs/LogBox.h"
@@ -140,7 +140,7 @@ void RunDialog::ChooseProject(const char16_t* marker, const char16_t* secondMark
     const std::u16string start = folder.empty() ? u"*.mdpj" : storage::JoinPath(folder, u"*.mdpj");
     try {
         const std::u16string title = basics::LoadMessageText(chooser::text::kTitle);
-        chooser::XeFdbProjectDialog dialog(start.c_str(), marker, this, title.c_str());
+        chooser::ProjectDialog dialog(start.c_str(), marker, this, title.c_str());
         if (secondMarker != nullptr) {
             dialog.SetSecondMarker(secondMarker);
         }

@@ -12,10 +12,18 @@
 #include <QTimer>
 
 #include <fstream>
+#include <optional>
+#include <utility>
+
+#include "shell/ResourceLibrary.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::pair<unsigned, const char*> kChooserTexts[] = {
+    {4001, "T-Cancel"}, {4002, "T-Type"}, {4003, "T-Name"}, {4004, "T-Folder"}, {4008, "T-Open"},
+};
 
 void Write(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());
@@ -27,6 +35,26 @@ QAbstractItemView* ListOf(QFileDialog& dialog) {
 }
 
 }  // namespace
+
+ChooserMessages::ChooserMessages(unsigned leftOut) {
+    std::string text;
+    for (const auto& [number, message] : kChooserTexts) {
+        if (number != leftOut) {
+            text += std::to_string(number) + '\t' + message + '\n';
+        }
+    }
+    std::string problem;
+    std::optional<shell::ResourceLibrary> library = shell::ResourceLibrary::Parse(text, &problem);
+    if (!library) {
+        ADD_FAILURE() << "the chooser's texts form no library: " << problem;
+        return;
+    }
+    shell::InstallMessageLibrary(std::make_shared<const shell::ResourceLibrary>(*library));
+}
+
+ChooserMessages::~ChooserMessages() {
+    shell::InstallMessageLibrary(nullptr);
+}
 
 ChooserTree::ChooserTree() : root_(temp_.Path() / "projects") {
     Write(root_ / "a.mdpj" / "0.vhpt", "marker");
@@ -106,6 +134,10 @@ void ClickEntry(QFileDialog& dialog, const QString& name) {
     const QModelIndex index = EntryIndex(dialog, name);
     list->scrollTo(index);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+}
+
+QString NameBoxText(QFileDialog& dialog) {
+    return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
 }
 
 void TypeNameAndEnter(QFileDialog& dialog, const QString& name) {

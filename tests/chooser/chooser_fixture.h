@@ -11,21 +11,16 @@
 #include <functional>
 #include <string>
 
-#include "support/message_fixture.h"
 #include "support/temp_folder.h"
 
-// Short texts for the chooser's controls.
-class ChooserMessages : public ScopedTestMessages {
+// Installs short texts for the chooser's controls ("T-Open" for the Open button), all but
+// the text numbered `leftOut`, for one scope.
+class ChooserMessages {
   public:
-    ChooserMessages()
-        : ScopedTestMessages({{256, u"T256 %hs(%d)"},
-                              {304, u"T304"},
-                              {4001, u"T-Cancel"},
-                              {4002, u"T-Type"},
-                              {4003, u"T-Name"},
-                              {4004, u"T-Folder"},
-                              {4006, u"T-Help"},
-                              {4008, u"T-Open"}}) {}
+    explicit ChooserMessages(unsigned leftOut = 0);
+    ~ChooserMessages();
+    ChooserMessages(const ChooserMessages&) = delete;
+    ChooserMessages& operator=(const ChooserMessages&) = delete;
 };
 
 // The tree the tests browse, in a temporary folder:
@@ -51,6 +46,8 @@ class ChooserTree {
     std::filesystem::path root_;
 };
 
+// The name box's text.
+QString NameBoxText(QFileDialog& dialog);
 // Runs `action` on the dialog once it shows, inside its modal loop. Should the dialog
 // still be open after a few seconds, it is cancelled and the test fails.
 void WhenShown(const std::function<void(QFileDialog&)>& action);

@@ -1,172 +1,170 @@
-// The Open dialog under the project chooser: its notifications, the type rule, the name
-// box, the state each operation needs, and where it opens.
-#include "chooser/DbFileDialog.h"
+// The Open dialog under the project chooser, driven through its widgets: where a run
+// starts, what a typed name chooses, a language library without one of its texts, its
+// owner, and where it opens.
+#include "chooser/FileDialog.h"
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
+#include <QApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
 
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "basics/Failure.h"
 #include "chooser_fixture.h"
 #include "platform/native_text.h"
-#include "shell/RegBase.h"
 #include "support/error_capture.h"
-#include "support/registry_fixture.h"
 
 using namespace chooser;
 
 namespace {
 
-// Counts the notifications it gets.
-class CountingDialog : public XeDbFileDialog {
-  public:
-    using XeDbFileDialog::XeDbFileDialog;
-
-    int OnInitDialog() override {
-        ++counts["init"];
-        return XeDbFileDialog::OnInitDialog();
-    }
-    void OnFileNameOK() override { ++counts["file accepted"]; }
-    void OnDestroy() override { ++counts["closed"]; }
-    void OnSelChanged() override { ++counts["selection"]; }
-    void OnFileNameChanged() override { ++counts["name edited"]; }
-    void OnFolderChanged() override { ++counts["folder"]; }
-    void OnTypeChanged(int filter) override {
-        types.push_back(filter);
-        XeDbFileDialog::OnTypeChanged(filter);
-    }
-
-    std::map<std::string, int> counts;
-    std::vector<int> types;
-};
-
-TEST(FileDialogTest, EachNotificationComesWhenTheUserDoesItsThing) {
-    ChooserMessages messages;
-    ChooserTree tree;
-    CountingDialog dialog(tree.U16("notes.txt").c_str(), nullptr, u"T304");
-    dialog.SetFilter(u"Projects|*.mdpj|Text|*.txt||");
-    std::map<std::string, int> beforeAccept;
-    WhenShown([&](QFileDialog& shown) {
-        ClickEntry(shown, "notes.txt");
-        DoubleClickEntry(shown, "plain");  // enters it
-        auto* box = shown.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        QTest::keyClicks(box, "x");
-        beforeAccept = dialog.counts;
-        // The whole path is put in at once: typing it would let the box's completer in.
-        box->setText(QString::fromStdString(tree.Path("notes.txt").string()));
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    EXPECT_EQ(dialog.DoModal(), 1);
-    EXPECT_EQ(beforeAccept["init"], 1);
-    EXPECT_GE(beforeAccept["selection"], 1);
-    EXPECT_EQ(beforeAccept["folder"], 1);
-    EXPECT_GE(beforeAccept["name edited"], 1);
-    EXPECT_EQ(beforeAccept["file accepted"], 0);
-    EXPECT_EQ(dialog.counts["file accepted"], 1);
-    EXPECT_EQ(dialog.counts["closed"], 1);
-    EXPECT_EQ(platform::ToUtf8(dialog.GetPathName()), tree.Path("notes.txt").string());
-    EXPECT_EQ(dialog.GetFilterIndex(), 1) << "the name's own filter";
+// Puts `name` into the name box at once (typing it would let the box's completer in) and
+// presses Enter.
+void EnterName(QFileDialog& dialog, const QString& name) {
+    auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    box->setText(name);
+    QTest::keyClick(box, Qt::Key_Return);
 }
 
-TEST(FileDialogTest, ATypeChangeGivesTheNameTheNewTypesExtension) {
+TEST(FileDialogTest, ARunStartsInTheFolderOfItsNameWithTheNameInTheBox) {
     ChooserMessages messages;
     ChooserTree tree;
-    CountingDialog dialog(tree.U16("*.mdpj").c_str(), nullptr, u"T304");
-    dialog.SetFilter(u"Projects|*.mdpj|Text|*.txt|Any|*.*||");
-    std::vector<std::u16string> names;
-    WhenShown([&](QFileDialog& shown) {
-        auto* types = shown.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        dialog.SetFileNameText(u"report.mdpj");
-        const auto choose = [&](int index) {
-            types->setCurrentIndex(index);
-            emit types->textActivated(types->currentText());
-        };
-        choose(1);
-        names.push_back(dialog.GetFileSpec());
-        choose(1);  // the same type again: no notification
-        choose(2);  // "*.*" gives no extension to take
-        names.push_back(dialog.GetFileSpec());
-        dialog.SetFileNameText(u"report");
-        choose(0);  // a name without an extension keeps it so
-        names.push_back(dialog.GetFileSpec());
-        shown.reject();
-    });
-    EXPECT_EQ(dialog.DoModal(), 2);
-    EXPECT_EQ(dialog.types, (std::vector<int>{1, 2, 0}));
-    EXPECT_EQ(names, (std::vector<std::u16string>{u"report.txt", u"report.txt", u"report"}));
-}
-
-TEST(FileDialogTest, OperationsNeedTheDialogOpenOrClosed) {
-    ChooserMessages messages;
-    XeDbFileDialog dialog(nullptr, nullptr, nullptr);
     struct Case {
-        const char* name;
-        std::function<void()> call;
-        std::u16string report;
+        std::string start;
+        std::string folder;  // relative to the tree
+        QString box;
     };
     const std::vector<Case> cases = {
-        {"the name box, closed", [&] { dialog.GetFileSpec(); }, u"T256 DbFileDialog(386)"},
-        {"the folder, closed", [&] { dialog.GetFolderPath(); }, u"T256 DbFileDialog(420)"},
-        {"setting the name box, closed", [&] { dialog.SetFileNameText(u"x"); },
-         u"T256 DbFileDialog(448)"},
+        {"*.mdpj", "", ""},  // a pattern stays out of the box
+        {"notes.txt", "", "notes.txt"},
+        {"plain/x.mdpj", "plain", "x.mdpj"},
+        {"plain/x?.mdpj", "plain", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Caught(c.call).Report(), c.report);
-    }
-    dialog.SetFlags(dialog.GetFlags() | kFlagAllowMultiSelect);
-    EXPECT_EQ(Caught([&] { dialog.GetPathName(); }).Report(), u"T256 DbFileDialog(349)");
-    std::u16string whileOpen;
-    WhenShown([&](QFileDialog& shown) {
-        std::vector<std::u16string> names;
-        whileOpen = Caught([&] { dialog.GetFileNames(names); }).Report();
-        shown.reject();
-    });
-    EXPECT_EQ(dialog.DoModal(), 2);
-    EXPECT_EQ(whileOpen, u"T256 DbFileDialog(300)");
-}
-
-TEST(FileDialogTest, TheNameIsCutToItsCapacity) {
-    const std::u16string longName(kFileNameCapacity + 10, u'n');
-    XeDbFileDialog dialog(longName.c_str(), nullptr, nullptr);
-    EXPECT_EQ(dialog.GetPathName().size(), kFileNameCapacity - 1);
-    dialog.SetFileName(nullptr);
-    EXPECT_EQ(dialog.GetPathName(), u"");
-}
-
-TEST(FileDialogTest, UnderWineAnEmptyNameIsABlank) {
-    ChooserMessages messages;
-    for (const bool wine : {false, true}) {
-        SCOPED_TRACE(wine);
-        RegistryFixture registry;
-        if (wine) {
-            registry.WriteClassesRoot(
-                "[CLSID\\{3D9E5C21-7A4B-4F08-B6D2-91C4E07A5F3B}]\n\"WineVersion\"=\"8.0\"\n");
-        }
-        shell::ResetWineAnswerForTesting();
-        XeDbFileDialog dialog(nullptr, nullptr, nullptr);
-        std::u16string box = u"unset";
+        SCOPED_TRACE(c.start);
+        FileDialog dialog(tree.U16(c.start).c_str(), nullptr, nullptr);
+        QString folder;
+        QString box;
         WhenShown([&](QFileDialog& shown) {
-            dialog.SetFileNameText(u"x");
-            dialog.SetFileNameText(nullptr);
-            box = dialog.GetFileSpec();
+            folder = ShownFolder(shown);
+            box = NameBoxText(shown);
             shown.reject();
         });
         EXPECT_EQ(dialog.DoModal(), 2);
-        EXPECT_EQ(box, wine ? u" " : u"");
+        EXPECT_EQ(folder.toStdString(),
+                  c.folder.empty() ? tree.Root().string() : tree.Path(c.folder).string());
+        EXPECT_EQ(box, c.box);
+        EXPECT_EQ(dialog.GetPathName(), tree.U16(c.start)) << "cancelled: the name it was given";
     }
-    shell::ResetWineAnswerForTesting();
+
+    FileDialog unnamed(nullptr, nullptr, nullptr);
+    QString folder;
+    WhenShown([&](QFileDialog& shown) {
+        folder = ShownFolder(shown);
+        shown.reject();
+    });
+    EXPECT_EQ(unnamed.DoModal(), 2);
+    EXPECT_EQ(folder, QDir::toNativeSeparators(QDir::currentPath()))
+        << "no name: the current folder";
+    EXPECT_EQ(unnamed.GetPathName(), u"");
+}
+
+TEST(FileDialogTest, AnEnteredNameIsChosenWithTheProjectExtensionWhenItHasNone) {
+    ChooserMessages messages;
+    ChooserTree tree;
+    struct Case {
+        QString entered;
+        std::string chosen;  // relative to the tree
+    };
+    const std::vector<Case> cases = {
+        {"notes.txt", "notes.txt"},
+        {"report", "report.mdpj"},
+        {QString::fromStdString(tree.Path("plain/x.mdpj").string()), "plain/x.mdpj"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entered.toStdString());
+        FileDialog dialog(tree.U16("*.mdpj").c_str(), nullptr, nullptr);
+        WhenShown([&](QFileDialog& shown) { EnterName(shown, c.entered); });
+        EXPECT_EQ(dialog.DoModal(), 1);
+        EXPECT_EQ(platform::ToUtf8(dialog.GetPathName()), tree.Path(c.chosen).string());
+    }
+}
+
+TEST(FileDialogTest, AnEnteredFolderNameOpensTheFolder) {
+    ChooserMessages messages;
+    ChooserTree tree;
+    FileDialog dialog(tree.U16("*.mdpj").c_str(), nullptr, nullptr);
+    std::vector<QString> folders;
+    WhenShown([&](QFileDialog& shown) {
+        EnterName(shown, "plain");
+        folders.push_back(ShownFolder(shown));
+        EnterName(shown, QString::fromStdString(tree.Path("b.mdpj").string()));
+        folders.push_back(ShownFolder(shown));
+        shown.reject();
+    });
+    EXPECT_EQ(dialog.DoModal(), 2);
+    EXPECT_EQ(folders,
+              (std::vector<QString>{QString::fromStdString(tree.Path("plain").string()),
+                                    QString::fromStdString(tree.Path("b.mdpj").string())}));
+}
+
+TEST(FileDialogTest, ALibraryWithoutOneOfItsTextsStopsTheRunBeforeItShows) {
+    for (const unsigned missing : {4001u, 4002u, 4003u, 4004u, 4008u}) {
+        SCOPED_TRACE(missing);
+        ChooserMessages messages(missing);
+        FileDialog dialog(nullptr, nullptr, nullptr);
+        // A dialog that shows after all is closed again, so that the test ends.
+        bool shown = false;
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown = true;
+                open->reject();
+            }
+        });
+        guard.start(10);
+        EXPECT_TRUE(ThrowsMissingText([&] { dialog.DoModal(); }));
+        EXPECT_FALSE(shown);
+    }
+}
+
+TEST(FileDialogTest, WithoutAnOwnerTheActiveWindowOwnsIt) {
+    ChooserMessages messages;
+    QWidget active;
+    active.show();
+    active.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&active));
+    QWidget other;
+    struct Case {
+        const char* name;
+        QWidget* owner;
+        QWidget* expected;
+    };
+    const std::vector<Case> cases = {
+        {"no owner", nullptr, &active},
+        {"an owner", &other, &other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileDialog dialog(nullptr, c.owner, nullptr);
+        QWidget* parent = nullptr;
+        WhenShown([&](QFileDialog& shown) {
+            parent = shown.parentWidget();
+            shown.reject();
+        });
+        EXPECT_EQ(dialog.DoModal(), 2);
+        EXPECT_EQ(parent, c.expected);
+    }
 }
 
 TEST(FileDialogTest, ItOpensCentredOnTheCursorAndKeepsTheOffsetForAWhile) {
@@ -178,7 +176,7 @@ TEST(FileDialogTest, ItOpensCentredOnTheCursorAndKeepsTheOffsetForAWhile) {
     std::vector<QPoint> cursors = {screen.center(), screen.center() + QPoint(60, 40)};
     for (const QPoint cursor : cursors) {
         QCursor::setPos(cursor);
-        XeDbFileDialog dialog(tree.U16("*.mdpj").c_str(), nullptr, nullptr);
+        FileDialog dialog(tree.U16("*.mdpj").c_str(), nullptr, nullptr);
         WhenShown([&](QFileDialog& shown) {
             frames.push_back(shown.frameGeometry());
             shown.reject();

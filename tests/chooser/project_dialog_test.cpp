@@ -1,7 +1,7 @@
 // The project chooser, driven as a user drives it: double clicks, typed names, a selection
 // without opening, cancel; in the recovery tool's configuration (marker 0.vhpt) and the
 // converter's (0.vhtb, then 0.vhpt).
-#include "chooser/FdbProjectDialog.h"
+#include "chooser/ProjectDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "chooser_fixture.h"
 #include "platform/native_text.h"
+#include "support/env_guard.h"
 
 using namespace chooser;
 
@@ -38,12 +40,12 @@ constexpr Configuration kVermuta{"Vermuta", u"0.vhtb", u"0.vhpt"};
 class ProjectDialogTest : public ::testing::TestWithParam<Configuration> {
   protected:
     // A chooser that starts in the tree with the project pattern.
-    std::unique_ptr<XeFdbProjectDialog> Dialog(const std::string& start = "*.mdpj") {
+    std::unique_ptr<ProjectDialog> Dialog(const std::string& start = "*.mdpj") {
         return Dialog(tree_.U16(start));
     }
-    std::unique_ptr<XeFdbProjectDialog> Dialog(const std::u16string& start) {
-        auto dialog = std::make_unique<XeFdbProjectDialog>(start.c_str(), GetParam().marker,
-                                                           nullptr, u"T304");
+    std::unique_ptr<ProjectDialog> Dialog(const std::u16string& start) {
+        auto dialog =
+            std::make_unique<ProjectDialog>(start.c_str(), GetParam().marker, nullptr, u"T304");
         dialog->SetSecondMarker(GetParam().secondMarker);
         return dialog;
     }
@@ -110,31 +112,36 @@ TEST_P(ProjectDialogTest, TypingAProjectsNameAndPressingEnterChoosesIt) {
 
 TEST_P(ProjectDialogTest, SelectingAProjectPutsItsNameIntoTheNameBox) {
     const auto dialog = Dialog();
-    std::vector<std::u16string> boxes;
+    std::vector<QString> boxes;
     WhenShown([&](QFileDialog& shown) {
         for (const char* entry : {"a.mdpj", "b.mdpj", "e.mdpj", "plain"}) {
             ClickEntry(shown, entry);
-            boxes.push_back(dialog->GetFileSpec());
+            boxes.push_back(NameBoxText(shown));
         }
         shown.reject();
     });
     EXPECT_EQ(dialog->DoModal(), 2) << "a selection alone chooses nothing";
     // A folder that is no project leaves the box as it was.
-    const std::u16string e = IsVermuta() ? u"e.mdpj" : u"a.mdpj";
-    EXPECT_EQ(boxes, (std::vector<std::u16string>{u"a.mdpj", u"a.mdpj", e, e}));
+    const QString e = IsVermuta() ? "e.mdpj" : "a.mdpj";
+    EXPECT_EQ(boxes, (std::vector<QString>{"a.mdpj", "a.mdpj", e, e}));
     EXPECT_EQ(dialog->GetPathName(), tree_.U16("*.mdpj")) << "cancelled: the name it was given";
 }
 
 TEST_P(ProjectDialogTest, ADialogGivenANameInsideAProjectStartsInTheFolderThatHoldsIt) {
     struct Case {
         std::string start;
-        std::string shown;
+        std::string salvane;  // the folder shown, relative to the tree
+        std::string vermuta;
     };
     const std::vector<Case> cases = {
-        {"a.mdpj/*.mdpj", ""},
-        {"a.mdpj/inner.mdpj/*.mdpj", ""},
-        {"plain/*.mdpj", "plain"},
-        {"b.mdpj/x.mdpj", "b.mdpj"},
+        {"a.mdpj/*.mdpj", "", ""},
+        {"a.mdpj/inner.mdpj/*.mdpj", "", ""},
+        {"e.mdpj/*.mdpj", "e.mdpj", ""},  // the second marker makes it a project
+        {"plain/*.mdpj", "plain", "plain"},
+        {"b.mdpj/x.mdpj", "b.mdpj", "b.mdpj"},
+        {"c.MDPJ/*.mdpj", "c.MDPJ", "c.MDPJ"},
+        {"d.mdpj/*.mdpj", "d.mdpj", "d.mdpj"},
+        {"f.mdpj/*.mdpj", "f.mdpj", "f.mdpj"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
@@ -145,33 +152,9 @@ TEST_P(ProjectDialogTest, ADialogGivenANameInsideAProjectStartsInTheFolderThatHo
             open.reject();
         });
         EXPECT_EQ(dialog->DoModal(), 2);
+        const std::string& expected = IsVermuta() ? c.vermuta : c.salvane;
         EXPECT_EQ(shown.toStdString(),
-                  c.shown.empty() ? tree_.Root().string() : tree_.Path(c.shown).string());
-    }
-}
-
-TEST_P(ProjectDialogTest, ProjectHolders) {
-    const auto dialog = Dialog();
-    struct Case {
-        std::u16string path;
-        std::u16string salvane;
-        std::u16string vermuta;
-    };
-    const std::u16string root = tree_.U16();
-    const std::vector<Case> cases = {
-        {tree_.U16("a.mdpj"), root, root},
-        {tree_.U16("a.mdpj/inner.mdpj"), root, root},
-        {tree_.U16("e.mdpj"), tree_.U16("e.mdpj"), root},
-        {tree_.U16("b.mdpj"), tree_.U16("b.mdpj"), tree_.U16("b.mdpj")},
-        {tree_.U16("c.MDPJ"), tree_.U16("c.MDPJ"), tree_.U16("c.MDPJ")},
-        {tree_.U16("d.mdpj"), tree_.U16("d.mdpj"), tree_.U16("d.mdpj")},
-        {tree_.U16("f.mdpj"), tree_.U16("f.mdpj"), tree_.U16("f.mdpj")},
-        {tree_.U16("a.mdpj") + u"/", tree_.U16("a.mdpj") + u"/", tree_.U16("a.mdpj") + u"/"},
-        {u"a.mdpj", u"a.mdpj", u"a.mdpj"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(Utf8(c.path));
-        EXPECT_EQ(dialog->GetProjectHolder(c.path), IsVermuta() ? c.vermuta : c.salvane);
+                  expected.empty() ? tree_.Root().string() : tree_.Path(expected).string());
     }
 }
 
@@ -210,6 +193,25 @@ TEST_P(ProjectDialogTest, TheControlsShowTheTextsOfTheLanguageLibrary) {
     EXPECT_EQ(labels, (std::vector<QString>{"T-Open", "T-Cancel", "T-Name", "T-Type", "T-Folder",
                                             "T-Open"}));
     EXPECT_EQ(openAfterFolder, "T-Open");
+}
+
+TEST_P(ProjectDialogTest, EnteringAFolderIsTracedWhileQuorvelTraceIsSet) {
+    const std::string line = "ProjectDialog::OnFolderChanged " + tree_.Path("plain").string() + " ";
+    for (const std::optional<std::string>& trace :
+         {std::optional<std::string>("1"), std::optional<std::string>()}) {
+        SCOPED_TRACE(trace ? "set" : "unset");
+        EnvGuard environment;
+        environment.Put("QUORVEL_TRACE", trace);
+        const auto dialog = Dialog();
+        WhenShown([](QFileDialog& shown) {
+            DoubleClickEntry(shown, "plain");
+            shown.reject();
+        });
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(dialog->DoModal(), 2);
+        const std::string written = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(written.find(line) != std::string::npos, trace.has_value()) << written;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProjectDialogTest, ::testing::Values(kSalvane, kVermuta),

@@ -61,7 +61,6 @@ TEST(FileFiltersTest, ARunStartsWithTheFilterOfTheNamesExtension) {
         const char* name;
         const FileFilters& filters;
         std::u16string_view fileName;
-        int presentIndex;
         PathStyle style;
         RunStart expected;
     };
@@ -69,61 +68,42 @@ TEST(FileFiltersTest, ARunStartsWithTheFilterOfTheNamesExtension) {
         {"a pattern in a Windows folder",
          project,
          u"C:\\Docs\\*.mdpj",
-         0,
          PathStyle::Windows,
          {1, u"mdpj"}},
         {"a name no filter knows",
          project,
          u"C:\\Docs\\notes.txt",
-         0,
          PathStyle::Windows,
          {1, u"mdpj"}},
         {"a name without an extension",
          project,
          u"C:\\Docs\\notes",
-         0,
          PathStyle::Windows,
          {1, u"mdpj"}},
         {"a pattern in a POSIX folder",
          project,
          u"/home/ann/*.mdpj",
-         0,
          PathStyle::Posix,
          {1, u"mdpj"}},
         {"a name no filter knows, POSIX",
          project,
          u"/home/ann/notes.txt",
-         0,
          PathStyle::Posix,
          {1, u"mdpj"}},
         {"a dot in a folder name is no extension",
          project,
          u"/home/a.mdpj/notes",
-         0,
          PathStyle::Posix,
          {1, u"mdpj"}},
         {"the name's filter, keeping its case",
          several,
          u"/x/a.MDPJ",
-         0,
          PathStyle::Posix,
          {2, u"MDPJ"}},
-        {"the present index when it fits too",
-         several,
-         u"/x/a.mdpj",
-         3,
-         PathStyle::Posix,
-         {3, u"mdpj"}},
-        {"not the present index when it does not fit",
-         several,
-         u"/x/a.txt",
-         3,
-         PathStyle::Posix,
-         {1, u"txt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunStart start = ChooseRunStart(c.fileName, c.filters, c.presentIndex, c.style);
+        const RunStart start = ChooseRunStart(c.fileName, c.filters, c.style);
         EXPECT_EQ(start.filterIndex, c.expected.filterIndex);
         EXPECT_EQ(start.defaultExtension, c.expected.defaultExtension);
     }

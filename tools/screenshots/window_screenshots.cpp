@@ -27,7 +27,7 @@
 
 #include "basics/MessageText.h"
 #include "chooser/ChooserTexts.h"
-#include "chooser/FdbProjectDialog.h"
+#include "chooser/ProjectDialog.h"
 #include "dialogs/ProgramIcon.h"
 #include "dialogs/SalvaneDlg.h"
 #include "dialogs/TextDialog.h"
@@ -93,8 +93,8 @@ bool SaveChooser(const QString& root, const QString& file) {
         return false;
     }
     const std::u16string start = (root + "/*.mdpj").toStdU16String();
-    chooser::XeFdbProjectDialog dialog(start.c_str(), u"0.vhpt", nullptr,
-                                       basics::LoadMessageText(chooser::text::kTitle).c_str());
+    chooser::ProjectDialog dialog(start.c_str(), u"0.vhpt", nullptr,
+                                  basics::LoadMessageText(chooser::text::kTitle).c_str());
     bool saved = false;
     // The folder is listed in the background, hence the polling.
     QTimer poll;
