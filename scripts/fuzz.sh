@@ -14,7 +14,8 @@ scripts/install-packages.sh clang libclang-rt-14-dev
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_targets >/dev/null
+# The layer check too: only this build has fuzz/'s targets, which say what fuzz/ may use.
+cmake --build "$build" -j"$(nproc)" --target layer_check fuzz_targets >/dev/null
 
 status=0
 for seeds in fuzz/corpus/*/; do

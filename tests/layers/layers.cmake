@@ -1,0 +1,21 @@
+# The layers file of the small trees here, in the form the build writes from its targets
+# (cmake/QuorvelLayers.cmake, into <build>/quorvel_layers.cmake): a cut of the real layers.
+set(layers "platform;platform/testing;basics;storage;shell;session;dialogs;launcher")
+set(allowed_platform "")
+set(libraries_platform "")
+set(allowed_platform/testing "platform")
+set(libraries_platform/testing "")
+set(allowed_basics "platform")
+set(libraries_basics "")
+set(allowed_storage "platform;basics")
+set(libraries_storage "")
+set(allowed_shell "platform;basics;storage")
+set(libraries_shell "")
+set(allowed_session "platform;basics;storage;shell")
+set(libraries_session "")
+set(allowed_dialogs "platform;basics;storage;shell;session")
+set(libraries_dialogs "Qt6::Widgets")
+set(allowed_launcher "platform")
+set(libraries_launcher "PkgConfig::XCB")
+# Another system's source, which this "build" does not compile.
+set(unbuilt_sources "shell/win32/Elsewhere.cpp")

@@ -1,0 +1,2 @@
+// Session code that reaches for Qt, which the session does not link.
+#include <QDialog>
