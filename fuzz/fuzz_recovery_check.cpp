@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const TreeSnapshot before = fuzz::PictureTree(area.Project());
     LogRecorder check;
-    const CheckVerdict verdict = recovery::CheckRecovery(area.P(, check));
+    const CheckVerdict verdict = recovery::CheckRecovery(area.P(), check);
     const TreeSnapshot afterCheck = fuzz::PictureTree(area.Project());
     if (afterCheck != before) {
         fuzz::Fail("the check changed the project: " + fuzz::FirstDifference(before, afterCheck));
