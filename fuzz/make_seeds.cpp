@@ -4,7 +4,9 @@
 // target's input and commit what changed.
 #include <filesystem>
 #include <iostream>
+#include <random>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "fuzz_inputs.h"
@@ -188,6 +190,20 @@ void WriteSettingsSeeds(const fs::path& folder) {
 
 }  // namespace
 
+// Projects of both programs, each made from a run of choices as a seeded random source
+// gives them: the first byte chooses the program, even for a recovery.
+void WriteProjectSeeds(const fs::path& folder) {
+    for (std::uint32_t seed = 1; seed <= 16; ++seed) {
+        std::mt19937 random(seed);
+        Bytes bytes{static_cast<std::uint8_t>(seed % 2)};
+        for (int i = 0; i < 200; ++i) {
+            bytes.push_back(static_cast<std::uint8_t>(random()));
+        }
+        fixtures::WriteFile(
+            folder / ((seed % 2 == 0 ? "recovery-" : "conversion-") + std::to_string(seed)), bytes);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: fuzz_seeds FOLDER\n";
@@ -204,6 +220,7 @@ int main(int argc, char** argv) {
         }
         WriteKeyFilesSeeds(folder / "fuzz_key_files");
         WriteSettingsSeeds(folder / "fuzz_settings_file");
+        WriteProjectSeeds(folder / "fuzz_project_check");
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
         return 1;

@@ -28,6 +28,12 @@ void MakeFoldersWritable(const fs::path& root) {
 
 TempFolder::TempFolder() : TempFolder(fs::temp_directory_path()) {}
 
+fs::path ScratchBase() {
+    std::error_code error;
+    const fs::path memory = "/dev/shm";
+    return fs::is_directory(memory, error) ? memory : fs::temp_directory_path();
+}
+
 TempFolder::TempFolder(const fs::path& base, std::string_view prefix) {
     std::random_device random;
     for (;;) {

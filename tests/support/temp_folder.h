@@ -27,6 +27,10 @@ class TempFolder {
     std::filesystem::path path_;
 };
 
+// Where tests that make many small projects make them: a memory file system where there
+// is one (/dev/shm), else the system's temporary folder.
+std::filesystem::path ScratchBase();
+
 // The system's UTF-16 text of a path.
 std::u16string ToU16(const std::filesystem::path& path);
 
