@@ -2,7 +2,7 @@
 # variant, whose C++ runtime has std::thread and std::mutex):
 #   cmake -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 # and with the windows (Qt's tools, moc and rcc, are the build machine's own):
-#   -DQUORVEL_WINDOWS_UI=ON -DCMAKE_PREFIX_PATH=<Qt for Windows> -DQT_HOST_PATH=/usr
+#   -DQUORVEL_GUI=ON -DCMAKE_PREFIX_PATH=<Qt for Windows> -DQT_HOST_PATH=/usr
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

@@ -1,4 +1,4 @@
-// The log box of the main dialogs: read-only, its text selectable and copyable, and each
+// The log box of the main windows: read-only, its text selectable and copyable, and each
 // line added at its end, wherever the user clicked or selected in it meanwhile.
 #pragma once
 

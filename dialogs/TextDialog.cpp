@@ -39,10 +39,9 @@ TextDialog::TextDialog(unsigned templateId, const QIcon& icon, QWidget* parent) 
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-CAboutDlg::CAboutDlg(const QIcon& icon, QWidget* parent)
-    : TextDialog(kAboutTemplate, icon, parent) {}
+AboutBox::AboutBox(const QIcon& icon, QWidget* parent) : TextDialog(kAboutTemplate, icon, parent) {}
 
-CInitialMessageDlg::CInitialMessageDlg(const QIcon& icon, QWidget* parent)
+InitialMessage::InitialMessage(const QIcon& icon, QWidget* parent)
     : TextDialog(kInitialMessageTemplate, icon, parent) {}
 
 }  // namespace dialogs

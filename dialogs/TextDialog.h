@@ -1,6 +1,6 @@
 // The small dialogs of the programs, a text and an OK button each: the about box
 // (template 110) and the initial message that the programs show before their main
-// dialog (template 113).
+// window (template 113).
 #pragma once
 
 #include <QDialog>
@@ -13,14 +13,14 @@ class TextDialog : public QDialog {
     TextDialog(unsigned templateId, const QIcon& icon, QWidget* parent);
 };
 
-class CAboutDlg : public TextDialog {
+class AboutBox : public TextDialog {
   public:
-    CAboutDlg(const QIcon& icon, QWidget* parent);
+    AboutBox(const QIcon& icon, QWidget* parent);
 };
 
-class CInitialMessageDlg : public TextDialog {
+class InitialMessage : public TextDialog {
   public:
-    explicit CInitialMessageDlg(const QIcon& icon, QWidget* parent = nullptr);
+    explicit InitialMessage(const QIcon& icon, QWidget* parent = nullptr);
 };
 
 }  // namespace dialogs

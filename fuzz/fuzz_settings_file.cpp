@@ -13,9 +13,9 @@
 
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
-#include "shell/RegBase.h"
 #include "shell/RegistryFile.h"
 #include "shell/RegistryStore.h"
+#include "shell/SettingsReader.h"
 #include "shell/UserLanguage.h"
 #include "support/env_guard.h"
 
@@ -338,7 +338,7 @@ void RequireStoreReads(const std::string& text) {
             language = static_cast<std::uint16_t>((language & 0x00FF) | (*langId)[1] << 8);
         }
     }
-    shell::XeRegBase settings;
+    shell::SettingsReader settings;
     Require(settings.GetLangId() == language, "the language is the setting's over the default");
     Require(settings.LangIdFromSetting() == fromSetting, "the language's source is told");
     Require(settings.QueryValue(nullptr, 0, shell::RegistryRoot::CurrentUser, shell::kSettingsKey,

@@ -68,9 +68,6 @@ bool FlushFile(Handle handle);
 // Starts writing the file's changed contents to the disk and returns without waiting;
 // only FlushFile makes them survive a power loss.
 bool StartFlushFile(Handle handle);
-// Times as 100-nanosecond intervals since 1601-01-01 UTC.
-bool GetFileTimes(Handle handle, std::uint64_t* creation, std::uint64_t* lastAccess,
-                  std::uint64_t* lastWrite);
 
 // What an entry is, without following a symbolic link at its end: a link is a writable
 // file here, and says so. Read-only means a mode without any write bit.

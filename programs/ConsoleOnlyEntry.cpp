@@ -4,7 +4,7 @@
 
 namespace programs {
 
-int OpenSalvaneWindow(int&, char**, const shell::CXeCommandLineInfo&,
+int OpenSalvaneWindow(int&, char**, const shell::SalvaneCommandLine&,
                       std::u16string_view consoleUsage) {
     return ReportNoWindow(u"this build of the program has none.", consoleUsage);
 }

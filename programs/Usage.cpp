@@ -66,7 +66,7 @@ std::u16string VersionText(const ProgramUsage& usage) {
     return std::u16string(usage.name) + u" " + shell::kLibraryVersion;
 }
 
-std::optional<int> AnswerHelpOrVersion(const shell::CCommandLineInfo& commandLine,
+std::optional<int> AnswerHelpOrVersion(const shell::CommandLine& commandLine,
                                        const ProgramUsage& usage) {
     if (commandLine.help) {
         std::u16string text = HelpText(usage, shell::GetProgramFolder());

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/CommandLineInfo.h"
+#include "shell/CommandLine.h"
 
 namespace programs {
 
@@ -32,7 +32,7 @@ std::u16string VersionText(const ProgramUsage& usage);
 // For --help or --version: prints the help (with the libraries beside the running
 // program) or the version on the standard output and gives the exit status; nothing
 // for any other command line.
-std::optional<int> AnswerHelpOrVersion(const shell::CCommandLineInfo& commandLine,
+std::optional<int> AnswerHelpOrVersion(const shell::CommandLine& commandLine,
                                        const ProgramUsage& usage);
 
 // Writes the usage lines and a pointer to --help to the standard error; returns the

@@ -1,19 +1,19 @@
 #include "programs/WindowEntry.h"
 
-#include "programs/WindowsStartup.h"
+#include "programs/WindowStartup.h"
 #include "shell/Startup.h"
 
 namespace programs {
 
-int OpenSalvaneWindow(int& argc, char** argv, const shell::CXeCommandLineInfo& commandLine,
+int OpenSalvaneWindow(int& argc, char** argv, const shell::SalvaneCommandLine& commandLine,
                       std::u16string_view consoleUsage) {
-    return StartWindows(argc, argv, consoleUsage,
-                        [&] { return RunSalvaneWindows(commandLine, shell::GetProgramFolder()); });
+    return StartGui(argc, argv, consoleUsage,
+                    [&] { return RunSalvaneGui(commandLine, shell::GetProgramFolder()); });
 }
 
 int OpenVermutaWindow(int& argc, char** argv, std::u16string_view consoleUsage) {
-    return StartWindows(argc, argv, consoleUsage,
-                        [] { return RunVermutaWindows(shell::GetProgramFolder()); });
+    return StartGui(argc, argv, consoleUsage,
+                    [] { return RunVermutaGui(shell::GetProgramFolder()); });
 }
 
 }  // namespace programs

@@ -4,13 +4,13 @@
 
 #include <string_view>
 
-#include "shell/CommandLineInfo.h"
+#include "shell/CommandLine.h"
 
 namespace programs {
 
-// Each returns the process's exit status: 0 once the main dialog closed, 2 when no window
+// Each returns the process's exit status: 0 once the main window closed, 2 when no window
 // could be shown.
-int OpenSalvaneWindow(int& argc, char** argv, const shell::CXeCommandLineInfo& commandLine,
+int OpenSalvaneWindow(int& argc, char** argv, const shell::SalvaneCommandLine& commandLine,
                       std::u16string_view consoleUsage);
 int OpenVermutaWindow(int& argc, char** argv, std::u16string_view consoleUsage);
 

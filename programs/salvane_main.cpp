@@ -15,7 +15,7 @@
 #include "programs/Usage.h"
 #include "programs/WindowEntry.h"
 #include "session/RecoverySession.h"
-#include "shell/CommandLineInfo.h"
+#include "shell/CommandLine.h"
 #include "shell/ConsoleMode.h"
 #include "shell/Startup.h"
 
@@ -47,7 +47,7 @@ int RunConsole(const std::vector<std::u16string>& commandLineArguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    shell::CXeCommandLineInfo commandLine;
+    shell::SalvaneCommandLine commandLine;
     const std::vector<std::u16string> arguments = platform::GetProgramArguments(argc, argv);
     shell::ParseCommandLine(arguments, commandLine);
     if (const std::optional<int> status = programs::AnswerHelpOrVersion(commandLine, kUsage)) {

@@ -14,7 +14,7 @@
 #include "programs/Usage.h"
 #include "programs/WindowEntry.h"
 #include "session/ConversionSession.h"
-#include "shell/CommandLineInfo.h"
+#include "shell/CommandLine.h"
 #include "shell/ConsoleMode.h"
 #include "shell/Startup.h"
 
@@ -45,7 +45,7 @@ int RunConsole(const std::vector<std::u16string>& commandLineArguments) {
 
 int main(int argc, char** argv) {
     // The converter takes no project from its command line.
-    shell::CCommandLineInfo commandLine;
+    shell::CommandLine commandLine;
     const std::vector<std::u16string> arguments = platform::GetProgramArguments(argc, argv);
     shell::ParseCommandLine(arguments, commandLine);
     if (const std::optional<int> status = programs::AnswerHelpOrVersion(commandLine, kUsage)) {

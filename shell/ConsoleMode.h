@@ -1,4 +1,4 @@
-// What the dialog programs share when they run without a window: the command line
+// What the programs share when they run without a window: the command line
 // and the output of log lines.
 #pragma once
 

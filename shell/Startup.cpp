@@ -5,8 +5,8 @@
 
 #include "platform/environment.h"
 #include "platform/native_text.h"
-#include "shell/RegBase.h"
 #include "shell/ResourceLibrary.h"
+#include "shell/SettingsReader.h"
 #include "shell/UserLanguage.h"
 #include "storage/UtilFile.h"
 
@@ -66,7 +66,7 @@ StartupResult LoadLanguage(std::u16string_view libraryName, const std::u16string
         return fail(StartupStatus::CannotLoadLibrary, kCannotLoadLibraryText,
                     "the program's own folder cannot be found");
     }
-    XeRegBase settings;
+    SettingsReader settings;
     result.languageId = settings.GetLangId();
     result.libraryPath = LanguageLibraryPath(programFolder, result.languageId, libraryName);
     // A language that only the locale names, and that has no library here, gives way to

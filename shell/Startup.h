@@ -1,6 +1,6 @@
-// The start of a dialog program up to its first window: find the program's folder,
+// The start of a program up to its first window: find the program's folder,
 // choose the language, load and install that language's library, check its version
-// and set the locale. Console runs stop here; the dialogs follow in the programs.
+// and set the locale. Console runs stop here; the windows follow in programs/.
 //
 // Failure, here and in the rest of the shell: results. A start-up that cannot go on
 // says so in its StartupResult; a setting that cannot be read falls back to its

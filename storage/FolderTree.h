@@ -2,7 +2,7 @@
 // Native paths; no symbolic link is ever followed: a link is an entry of its own. Listing
 // and deleting are those of FileSystem.h, on the disk.
 //
-// Failure: results (false); DeleteFolderTree raises error 256 (XeException.h) for a path
+// Failure: results (false); DeleteFolderTree raises error 256 (basics/Failure.h) for a path
 // too short to be a project's.
 #pragma once
 

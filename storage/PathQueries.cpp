@@ -1,6 +1,4 @@
-// What a path names on disk, the current and temporary folders, and a free name for
-// a new project.
-#include <array>
+// What a path names on disk, the current folder, and a free name for a new project.
 #include <cerrno>
 #include <optional>
 
@@ -10,7 +8,6 @@
 #include "storage/ErrorSites.h"
 #include "storage/FileSystem.h"
 #include "storage/PathQueries.h"
-#include "storage/PathStyleRules.h"
 
 namespace storage {
 
@@ -22,9 +19,6 @@ namespace {
 constexpr std::u16string_view kProjectSuffix = u".mdpj";
 // Names tried for a new project: the plain one and the numbered ones below this count.
 constexpr int kProjectNameTries = 10000;
-
-// Names the programs' own folder below the temporary folder.
-constexpr std::u16string_view kProgramGuid = u"{3D9E5C21-7A4B-4F08-B6D2-91C4E07A5F3B}";
 
 }  // namespace
 
@@ -52,25 +46,6 @@ std::u16string GetCurrentFolder() {
         return {};
     }
     return std::move(*folder);
-}
-
-std::u16string GetTempFolder(PathStyle style) {
-    static constexpr std::array<std::u16string_view, 3> kVariables = {u"VIVIVADO", u"TMP", u"TEMP"};
-    for (const std::u16string_view name : kVariables) {
-        std::optional<std::u16string> value = platform::GetNonEmptyEnvironmentVariable(name);
-        // A value too long for a path counts as not set.
-        if (!value || value->size() > MaxPathFor(style)) {
-            continue;
-        }
-        std::u16string folder = std::move(*value);
-        if (IsPathSeparator(folder.back(), style)) {
-            folder.pop_back();
-        }
-        folder.push_back(PreferredSeparator(style));
-        folder.append(kProgramGuid);
-        return folder;
-    }
-    RaiseInternalError(site::kNoTempFolder);
 }
 
 std::u16string MakeUniqueProjectFileName(std::u16string_view base) {

@@ -7,8 +7,8 @@ namespace storage {
 
 namespace {
 
-// Device names of the original platform; a file of such a name cannot be made there,
-// and project folders must stay portable to it.
+// Names a project's entries may not take: the device names of Windows, where no file of
+// such a name can be made, and "-1"; project folders must stay portable to Windows.
 constexpr std::array<std::u16string_view, 23> kReservedNames = {
     u"CON",  u"AUX",  u"COM1", u"COM2", u"COM3", u"COM4", u"COM5", u"COM6",
     u"COM7", u"COM8", u"COM9", u"LPT1", u"LPT2", u"LPT3", u"LPT4", u"LPT5",

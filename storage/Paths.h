@@ -6,7 +6,7 @@
 // native style, Posix here; the Windows style keeps the rules of the paths users and
 // project files were written with, and both are tested.
 //
-// Failure: GetFullPath raises error 256 (XeException.h); every other helper has a result
+// Failure: GetFullPath raises error 256 (basics/Failure.h); every other helper has a result
 // for every input.
 #pragma once
 

@@ -177,27 +177,4 @@ bool StartFlushFile(Handle handle) {
     return sys::SyncFileRange(Descriptor(handle), 0, 0, SYNC_FILE_RANGE_WRITE) == 0 || FailErrno();
 }
 
-bool GetFileTimes(Handle handle, std::uint64_t* creation, std::uint64_t* lastAccess,
-                  std::uint64_t* lastWrite) {
-    struct stat info {};
-    if (sys::Fstat(Descriptor(handle), &info) != 0) {
-        return FailErrno();
-    }
-    constexpr std::uint64_t kUnixEpochIn1601 = 116444736000000000ull;
-    auto convert = [](const timespec& time) {
-        return kUnixEpochIn1601 + static_cast<std::uint64_t>(time.tv_sec) * 10000000ull +
-               static_cast<std::uint64_t>(time.tv_nsec) / 100;
-    };
-    if (creation != nullptr) {
-        *creation = convert(info.st_ctim);
-    }
-    if (lastAccess != nullptr) {
-        *lastAccess = convert(info.st_atim);
-    }
-    if (lastWrite != nullptr) {
-        *lastWrite = convert(info.st_mtim);
-    }
-    return true;
-}
-
 }  // namespace platform

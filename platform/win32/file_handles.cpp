@@ -209,25 +209,4 @@ bool StartFlushFile(Handle handle) {
     return handle != kInvalidHandle || Fail(EBADF);
 }
 
-bool GetFileTimes(Handle handle, std::uint64_t* creation, std::uint64_t* lastAccess,
-                  std::uint64_t* lastWrite) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!win::GetFileInformationByHandle(Win32Handle(handle), &info)) {
-        return FailLastError();
-    }
-    auto convert = [](const FILETIME& time) {
-        return Join(time.dwHighDateTime, time.dwLowDateTime);
-    };
-    if (creation != nullptr) {
-        *creation = convert(info.ftCreationTime);
-    }
-    if (lastAccess != nullptr) {
-        *lastAccess = convert(info.ftLastAccessTime);
-    }
-    if (lastWrite != nullptr) {
-        *lastWrite = convert(info.ftLastWriteTime);
-    }
-    return true;
-}
-
 }  // namespace platform

@@ -10,7 +10,7 @@
 #include "basics/MessageText.h"
 #include "chooser/QtText.h"
 #include "dialogs/LogBox.h"
-#include "dialogs/RunDialog.h"
+#include "dialogs/RunWindow.h"
 #include "platform/testing/fault.h"
 #include "shell/ResourceLibrary.h"
 
@@ -26,9 +26,9 @@ std::u16string Text(unsigned number) {
     return basics::FindMessageText(number).value_or(u"(missing)");
 }
 
-std::vector<std::u16string> LogLines(const QWidget& dialog) {
+std::vector<std::u16string> LogLines(const QWidget& window) {
     std::vector<std::u16string> lines;
-    if (auto* box = dialog.findChild<dialogs::LogBox*>(QStringLiteral("logBox"))) {
+    if (auto* box = window.findChild<dialogs::LogBox*>(QStringLiteral("logBox"))) {
         for (const QString& line : box->Lines()) {
             lines.push_back(chooser::FromQt(line));
         }
@@ -36,8 +36,8 @@ std::vector<std::u16string> LogLines(const QWidget& dialog) {
     return lines;
 }
 
-void WaitForRunEnd(const dialogs::RunDialog& dialog) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.IsRunning(); }, 60000))
+void WaitForRunEnd(const dialogs::RunWindow& window) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.IsRunning(); }, 60000))
         << "the run did not end";
     QCoreApplication::processEvents();
 }

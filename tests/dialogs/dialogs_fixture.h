@@ -14,7 +14,7 @@
 #include "support/message_fixture.h"
 
 namespace dialogs {
-class RunDialog;
+class RunWindow;
 }
 
 // Installs the build's English library of a program, with changes, for one test.
@@ -29,10 +29,10 @@ class EnglishTexts {
 // The text of a message of the installed library.
 std::u16string Text(unsigned number);
 
-// The lines of a dialog's log box.
-std::vector<std::u16string> LogLines(const QWidget& dialog);
-// Waits until the dialog's run has ended (a failed wait fails the test).
-void WaitForRunEnd(const dialogs::RunDialog& dialog);
+// The lines of a window's log box.
+std::vector<std::u16string> LogLines(const QWidget& window);
+// Waits until the window's run has ended (a failed wait fails the test).
+void WaitForRunEnd(const dialogs::RunWindow& window);
 
 // Waits, with the window's events going on, until a run is held by a planned pause.
 bool WaitUntilRunPaused();

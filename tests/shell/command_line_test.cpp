@@ -1,6 +1,6 @@
-// The command line of the dialog programs: the file name, the desktop switch, and the
+// The command line of the programs: the file name, the desktop switch, and the
 // switches that are ignored.
-#include "shell/CommandLineInfo.h"
+#include "shell/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-using shell::CCommandLineInfo;
-using shell::CXeCommandLineInfo;
+using shell::CommandLine;
 using shell::ParseCommandLine;
+using shell::SalvaneCommandLine;
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(CommandLineTest, TheRecoveryToolsModes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto info = Parsed<CXeCommandLineInfo>(c.arguments);
+        const auto info = Parsed<SalvaneCommandLine>(c.arguments);
         EXPECT_EQ(info.fileName, c.fileName);
         EXPECT_EQ(info.desktop, c.desktop);
         EXPECT_FALSE(info.console);
@@ -60,10 +60,10 @@ TEST(CommandLineTest, TheRecoveryToolsModes) {
 }
 
 TEST(CommandLineTest, ConsoleAndHelpAreKnownToEveryProgram) {
-    const auto recovery = Parsed<CXeCommandLineInfo>({"--console", "-Help", "a.mdpj"});
+    const auto recovery = Parsed<SalvaneCommandLine>({"--console", "-Help", "a.mdpj"});
     EXPECT_TRUE(recovery.console);
     EXPECT_TRUE(recovery.help);
-    const auto converter = Parsed<CCommandLineInfo>({"-desktop", "-console"});
+    const auto converter = Parsed<CommandLine>({"-desktop", "-console"});
     EXPECT_TRUE(converter.console);
     EXPECT_FALSE(converter.help);
     EXPECT_EQ(converter.fileName, u"") << "a switch is never the file name";
@@ -83,7 +83,7 @@ TEST(CommandLineTest, HelpAndVersionSwitches) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
-        const auto info = Parsed<CCommandLineInfo>(c.arguments);
+        const auto info = Parsed<CommandLine>(c.arguments);
         EXPECT_EQ(info.help, c.help);
         EXPECT_EQ(info.version, c.version);
     }

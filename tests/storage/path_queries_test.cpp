@@ -1,4 +1,4 @@
-// What a path names on disk, the current and temporary folders, and free project names.
+// What a path names on disk, the current folder, and free project names.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -65,7 +65,7 @@ TEST(GetPathKind, TellsFilesFoldersAndMissingEntries) {
         SCOPED_TRACE(testing::PrintToString(c.relative));
         EXPECT_EQ(GetPathKind(scratch.Text(c.relative)), c.kind);
     }
-    // As on the original platform, which reports "path not found" for it.
+    // An empty path names no entry: the system answers "not found" for it.
     EXPECT_EQ(GetPathKind(u""), PathMissing);
 }
 
@@ -119,80 +119,6 @@ TEST(GetCurrentFolder, IsEmptyWhenTooLongForAPath) {
         fs::current_path("..");
         fs::remove(name);
     }
-}
-
-// --- GetTempFolder ---
-
-const std::u16string kGuid = u"{3D9E5C21-7A4B-4F08-B6D2-91C4E07A5F3B}";
-
-struct TempCase {
-    std::optional<std::string> vivivado;
-    std::optional<std::string> tmp;
-    std::optional<std::string> temp;
-    PathStyle style;
-    std::u16string folder;  // empty: the call raises its error
-};
-
-void SetOrUnset(EnvGuard& env, const std::string& name, const std::optional<std::string>& value) {
-    if (value) {
-        env.Set(name, *value);
-    } else {
-        env.Unset(name);
-    }
-}
-
-TEST(GetTempFolder, TakesTheFirstUsableVariableAndAppendsTheGuid) {
-    pathtest::UtilFileErrorTexts texts;
-    const std::string win260 = "C:\\" + std::string(257, 'w');
-    const std::string posix4096 = "/" + std::string(4095, 'p');
-    const auto w = PathStyle::Windows;
-    const auto p = PathStyle::Posix;
-    const std::vector<TempCase> cases = {
-        {"C:\\V", "C:\\M", "C:\\T", w, u"C:\\V\\" + kGuid},
-        {"C:\\V\\", std::nullopt, std::nullopt, w, u"C:\\V\\" + kGuid},
-        {"C:\\V\\\\", std::nullopt, std::nullopt, w, u"C:\\V\\\\" + kGuid},
-        {"C:/V/", std::nullopt, std::nullopt, w, u"C:/V\\" + kGuid},
-        {std::nullopt, "C:\\M", "C:\\T", w, u"C:\\M\\" + kGuid},
-        {std::nullopt, std::nullopt, "C:\\T", w, u"C:\\T\\" + kGuid},
-        {"", "", "C:\\T\\", w, u"C:\\T\\" + kGuid},
-        {win260, "C:\\M", std::nullopt, w, Wide(win260) + u"\\" + kGuid},
-        {win260 + "w", "C:\\M", std::nullopt, w, u"C:\\M\\" + kGuid},
-        {"/v/", "/m", "/t", p, u"/v/" + kGuid},
-        {std::nullopt, "/tmp", std::nullopt, p, u"/tmp/" + kGuid},
-        {std::nullopt, std::nullopt, "/t//", p, u"/t//" + kGuid},
-        {"/odd\\", std::nullopt, std::nullopt, p, u"/odd\\/" + kGuid},
-        {posix4096, "/m", std::nullopt, p, Wide(posix4096) + u"/" + kGuid},
-        {posix4096 + "p", "/m", std::nullopt, p, u"/m/" + kGuid},
-        // None usable.
-        {std::nullopt, std::nullopt, std::nullopt, w, u""},
-        {std::nullopt, std::nullopt, std::nullopt, p, u""},
-        {"", "", "", p, u""},
-        {win260 + "w", std::nullopt, std::nullopt, w, u""},
-    };
-    for (const TempCase& c : cases) {
-        SCOPED_TRACE(c.vivivado.value_or("(unset)") + " " + c.tmp.value_or("(unset)") + " " +
-                     c.temp.value_or("(unset)"));
-        EnvGuard env;
-        SetOrUnset(env, "VIVIVADO", c.vivivado);
-        SetOrUnset(env, "TMP", c.tmp);
-        SetOrUnset(env, "TEMP", c.temp);
-        if (c.folder.empty()) {
-            ExpectUtilFileError([&] { GetTempFolder(c.style); }, 217);
-        } else {
-            EXPECT_EQ(GetTempFolder(c.style), c.folder);
-        }
-    }
-}
-
-TEST(GetTempFolder, NativeStyleIsTheSystems) {
-    EnvGuard env;
-#if defined(_WIN32)
-    env.Set("VIVIVADO", "C:\\Temp");
-    EXPECT_EQ(GetTempFolder(), u"C:\\Temp\\" + kGuid);
-#else
-    env.Set("VIVIVADO", "/var/tmp/");
-    EXPECT_EQ(GetTempFolder(), u"/var/tmp/" + kGuid);
-#endif
 }
 
 // --- MakeUniqueProjectFileName ---

@@ -1,6 +1,6 @@
 // Draws every window of Salvane and Vermuta into PNG files, from the real widgets and the
 // English libraries the build put beside the programs, without a display: the initial
-// messages, both main dialogs after a run on a generated project, the about box and the
+// messages, both main windows after a run on a generated project, the about box and the
 // project chooser over a folder of projects.
 //
 //   window-screenshots OUTPUT_FOLDER [LANGUAGE_FOLDER]
@@ -28,10 +28,10 @@
 #include "basics/MessageText.h"
 #include "chooser/ChooserTexts.h"
 #include "chooser/ProjectDialog.h"
+#include "dialogs/ConversionWindow.h"
 #include "dialogs/ProgramIcon.h"
-#include "dialogs/SalvaneDlg.h"
+#include "dialogs/RecoveryWindow.h"
 #include "dialogs/TextDialog.h"
-#include "dialogs/VermutaDlg.h"
 #include "shell/ResourceLibrary.h"
 #include "tools/fixtures/DamagedProject.h"
 #include "tools/fixtures/StoreBuilder.h"
@@ -124,35 +124,35 @@ bool SaveChooser(const QString& root, const QString& file) {
     return saved;
 }
 
-bool SaveSalvaneWindows(const QString& work, const QString& output) {
+bool SaveSalvaneScreenshots(const QString& work, const QString& output) {
     const dialogs::Program program = dialogs::Program::Salvane;
-    dialogs::CInitialMessageDlg message(dialogs::ProgramIcon(program));
-    dialogs::CAboutDlg about(dialogs::ProgramIcon(program), nullptr);
+    dialogs::InitialMessage message(dialogs::ProgramIcon(program));
+    dialogs::AboutBox about(dialogs::ProgramIcon(program), nullptr);
     const std::filesystem::path project =
         QDir::toNativeSeparators(work + "/Documents/Field notes.mdpj").toStdU16String();
     fixtures::MakeDamagedProject(project);
-    dialogs::CSalvaneDlg dialog(1, project.u16string(), 0);
-    dialog.show();
+    dialogs::RecoveryWindow window(1, project.u16string(), 0);
+    window.show();
     return Save(message, output + "/salvane-initial-message.png") &&
            Save(about, output + "/salvane-about.png") &&
-           WaitUntil([&] { return !dialog.IsRunning() && dialog.findChild<QWidget*>("logBox"); }) &&
-           Save(dialog, output + "/salvane.png") &&
+           WaitUntil([&] { return !window.IsRunning() && window.findChild<QWidget*>("logBox"); }) &&
+           Save(window, output + "/salvane.png") &&
            SaveChooser(work + "/Chooser", output + "/chooser.png");
 }
 
-bool SaveVermutaWindows(const QString& work, const QString& output) {
+bool SaveVermutaScreenshots(const QString& work, const QString& output) {
     const dialogs::Program program = dialogs::Program::Vermuta;
-    dialogs::CInitialMessageDlg message(dialogs::ProgramIcon(program));
+    dialogs::InitialMessage message(dialogs::ProgramIcon(program));
     const std::filesystem::path project =
         QDir::toNativeSeparators(work + "/Documents/Thesis.mdpj").toStdU16String();
     fixtures::MakeVersion4Project(project, 200);
-    dialogs::CVermutaDlg dialog;
-    dialog.show();
-    dialog.findChild<QLineEdit*>("pathField")
+    dialogs::ConversionWindow window;
+    window.show();
+    window.findChild<QLineEdit*>("pathField")
         ->setText(QString::fromStdU16String(project.u16string()));
-    dialog.findChild<QPushButton*>("startButton")->click();
+    window.findChild<QPushButton*>("startButton")->click();
     return Save(message, output + "/vermuta-initial-message.png") &&
-           WaitUntil([&] { return !dialog.IsRunning(); }) && Save(dialog, output + "/vermuta.png");
+           WaitUntil([&] { return !window.IsRunning(); }) && Save(window, output + "/vermuta.png");
 }
 
 }  // namespace
@@ -176,8 +176,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool saved = InstallLibrary(languages + "/SalvaneRes.txt") &&
-                       SaveSalvaneWindows(temp.path() + "/salvane", output) &&
+                       SaveSalvaneScreenshots(temp.path() + "/salvane", output) &&
                        InstallLibrary(languages + "/VermutaRes.txt") &&
-                       SaveVermutaWindows(temp.path() + "/vermuta", output);
+                       SaveVermutaScreenshots(temp.path() + "/vermuta", output);
     return saved ? 0 : 1;
 }

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/fault.h"
-#include "shell/RegBase.h"
+#include "shell/SettingsReader.h"
 #include "support/fault_guard.h"
 #include "support/registry_fixture.h"
 
@@ -56,7 +56,7 @@ TEST_P(LangIdTest, SettingOverTheUsersDefault) {
     if (c.currentUser) {
         fixture.WriteCurrentUser(*c.currentUser);
     }
-    XeRegBase settings;
+    SettingsReader settings;
     EXPECT_EQ(settings.GetLangId(), c.expected);
     EXPECT_EQ(settings.LangIdFromSetting(), c.fromSetting);
 }
@@ -98,18 +98,18 @@ TEST(LangIdTest, TheClassesRootDoesNotCount) {
     SKIP_UNLESS_LOCALE_GIVES_USERS_LANGUAGE("de_DE.UTF-8");
     RegistryFixture fixture("de_DE.UTF-8");
     fixture.WriteClassesRoot(kSettingsSection + "\"LangId\"=hex:11,04\n");
-    EXPECT_EQ(XeRegBase().GetLangId(), 1031);
+    EXPECT_EQ(SettingsReader().GetLangId(), 1031);
 }
 
 TEST(LangIdTest, ReadOnceUntilMarkedPending) {
     RegistryFixture fixture("de_DE.UTF-8");
     fixture.WriteLangId("hex:11,04");
-    XeRegBase settings;
+    SettingsReader settings;
     ASSERT_EQ(settings.GetLangId(), 0x0411);
 
     fixture.WriteLangId("hex:09,04");
     EXPECT_EQ(CountPlatformCalls([&settings] { EXPECT_EQ(settings.GetLangId(), 0x0411); }), 0);
-    EXPECT_EQ(XeRegBase().GetLangId(), 0x0409);
+    EXPECT_EQ(SettingsReader().GetLangId(), 0x0409);
 
     settings.MarkPending();
     EXPECT_EQ(settings.GetLangId(), 0x0409);
@@ -122,7 +122,7 @@ TEST(LangIdTest, AFailedReadLeavesTheDefault) {
         fixture.WriteLangId("hex:11,04");
         FaultGuard guard;
         platform::fault::FailCalls(call, EIO);
-        EXPECT_EQ(XeRegBase().GetLangId(), 1031) << platform::CallName(call);
+        EXPECT_EQ(SettingsReader().GetLangId(), 1031) << platform::CallName(call);
         EXPECT_TRUE(platform::fault::Delivered());
     }
 }
@@ -151,7 +151,7 @@ TEST_P(QueryValueTest, ReadsRawBytes) {
     fixture.WriteCurrentUser("[Software\\Test]\n\"Other\"=hex:ff\n" +
                              (c.data.empty() ? "" : "\"Value\"=" + c.data + "\n"));
     Bytes buffer(6, 0xAA);
-    XeRegBase settings;
+    SettingsReader settings;
     EXPECT_EQ(settings.QueryValue(c.nullBuffer ? nullptr : buffer.data(), c.bufferSize,
                                   RegistryRoot::CurrentUser, u"Software\\Test", u"Value"),
               c.expected);
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(QueryValueTest, MissingKeyOrFileReadsNothing) {
     RegistryFixture fixture;
-    XeRegBase settings;
+    SettingsReader settings;
     std::uint8_t buffer[4] = {};
     EXPECT_EQ(
         settings.QueryValue(buffer, 4, RegistryRoot::CurrentUser, u"Software\\Test", u"Value"), 0u);

@@ -1,4 +1,4 @@
-#include "dialogs/RunDialog.h"
+#include "dialogs/RunWindow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,7 +26,7 @@ namespace dialogs {
 using chooser::FromQt;
 using chooser::ToQt;
 
-RunDialog::RunDialog(unsigned templateId, Program program, std::u16string_view logPrefix,
+RunWindow::RunWindow(unsigned templateId, Program program, std::u16string_view logPrefix,
                      QWidget* parent)
     : QDialog(parent), icon_(ProgramIcon(program)), logPrefix_(ToQt(std::u16string(logPrefix))) {
     setWindowTitle(DialogText(templateId, kTitle));
@@ -58,16 +58,16 @@ RunDialog::RunDialog(unsigned templateId, Program program, std::u16string_view l
     status_->hide();
 
     auto* bottom = new QHBoxLayout;
-    // The original extends the system menu with an about item; Linux window managers
-    // have no such menu, so a button (and F1) stands for it.
+    // The about item is a button (and F1): a window's own menu belongs to the window
+    // manager, and most cannot be given an item.
     const QString about = MessageText(kAboutItem);
     if (!about.isEmpty()) {
         auto* button = new QPushButton(about, this);
         button->setObjectName(QStringLiteral("aboutButton"));
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, &RunDialog::ShowAbout);
+        connect(button, &QPushButton::clicked, this, &RunWindow::ShowAbout);
         connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
-                &RunDialog::ShowAbout);
+                &RunWindow::ShowAbout);
         bottom->addWidget(button);
     }
     bottom->addWidget(status_, 1);
@@ -86,11 +86,11 @@ RunDialog::RunDialog(unsigned templateId, Program program, std::u16string_view l
 
     connect(browse_, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(start_, &QPushButton::clicked, this, [this] { OnStartButton(); });
-    connect(&worker_, &RunWorker::LineLogged, this, &RunDialog::AddLogLine, Qt::QueuedConnection);
-    connect(&worker_, &RunWorker::Ended, this, &RunDialog::RunEnded, Qt::QueuedConnection);
+    connect(&worker_, &RunWorker::LineLogged, this, &RunWindow::AddLogLine, Qt::QueuedConnection);
+    connect(&worker_, &RunWorker::Ended, this, &RunWindow::RunEnded, Qt::QueuedConnection);
 }
 
-void RunDialog::done(int result) {
+void RunWindow::done(int result) {
     if (IsRunning()) {
         closeWhenDone_ = true;
         status_->setText(MessageText(kClosingAfterRun));
@@ -100,21 +100,21 @@ void RunDialog::done(int result) {
     QDialog::done(result);
 }
 
-void RunDialog::OnInitDialog() {}
+void RunWindow::OnFirstShow() {}
 
-void RunDialog::showEvent(QShowEvent* event) {
+void RunWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!initialised_) {
         initialised_ = true;
-        OnInitDialog();
+        OnFirstShow();
     }
 }
 
-void RunDialog::AddLogLine(const QString& line) {
+void RunWindow::AddLogLine(const QString& line) {
     log_->AppendLine(logPrefix_ + line);
 }
 
-void RunDialog::SetPathText(const QString& path) {
+void RunWindow::SetPathText(const QString& path) {
     if (QThread::currentThread() == thread()) {
         path_->setText(path);
         return;
@@ -123,11 +123,11 @@ void RunDialog::SetPathText(const QString& path) {
         this, [this, path] { path_->setText(path); }, Qt::QueuedConnection);
 }
 
-QString RunDialog::PathText() const {
+QString RunWindow::PathText() const {
     return path_->text();
 }
 
-void RunDialog::ChooseProject(const char16_t* marker, const char16_t* secondMarker) {
+void RunWindow::ChooseProject(const char16_t* marker, const char16_t* secondMarker) {
     // A current folder inside a project leads to the folder that holds the project.
     std::u16string folder = storage::GetCurrentFolder();
     while (storage::EndsWithNoCase(folder, u".mdpj")) {
@@ -152,7 +152,7 @@ void RunDialog::ChooseProject(const char16_t* marker, const char16_t* secondMark
     }
 }
 
-void RunDialog::RunInBackground(RunWorker::Job job) {
+void RunWindow::RunInBackground(RunWorker::Job job) {
     if (IsRunning()) {
         return;
     }
@@ -160,7 +160,7 @@ void RunDialog::RunInBackground(RunWorker::Job job) {
     worker_.Start(std::move(job));
 }
 
-void RunDialog::RunEnded(bool /*succeeded*/, const QString& errorText) {
+void RunWindow::RunEnded(bool /*succeeded*/, const QString& errorText) {
     SetWorking(false);
     QMessageBox* box = errorText.isEmpty() ? nullptr : ShowErrorBox(errorText);
     if (closeWhenDone_) {
@@ -173,7 +173,7 @@ void RunDialog::RunEnded(bool /*succeeded*/, const QString& errorText) {
     }
 }
 
-void RunDialog::SetWorking(bool working) {
+void RunWindow::SetWorking(bool working) {
     path_->setEnabled(!working);
     browse_->setEnabled(!working);
     start_->setEnabled(!working);
@@ -186,7 +186,7 @@ void RunDialog::SetWorking(bool working) {
     }
 }
 
-QMessageBox* RunDialog::ShowErrorBox(const QString& text) {
+QMessageBox* RunWindow::ShowErrorBox(const QString& text) {
     auto* box =
         new QMessageBox(QMessageBox::Critical, windowTitle(), text, QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("errorBox"));
@@ -196,8 +196,8 @@ QMessageBox* RunDialog::ShowErrorBox(const QString& text) {
     return box;
 }
 
-void RunDialog::ShowAbout() {
-    CAboutDlg about(icon_, this);
+void RunWindow::ShowAbout() {
+    AboutBox about(icon_, this);
     about.exec();
 }
 

@@ -1,4 +1,4 @@
-#include "shell/RegBase.h"
+#include "shell/SettingsReader.h"
 
 #include <array>
 
@@ -35,7 +35,7 @@ bool IsTextZero(const std::uint8_t* bytes, std::uint32_t size) {
 
 }  // namespace
 
-std::uint16_t XeRegBase::GetLangId() {
+std::uint16_t SettingsReader::GetLangId() {
     if (pending_ != 0) {
         language_ = GetUserDefaultLangId();
         // The setting's bytes replace the language's bytes in little-endian order; a
@@ -50,9 +50,9 @@ std::uint16_t XeRegBase::GetLangId() {
     return language_;
 }
 
-std::uint32_t XeRegBase::QueryValue(std::uint8_t* buffer, std::uint32_t bufferSize,
-                                    RegistryRoot root, std::u16string_view keyPath,
-                                    std::u16string_view valueName) {
+std::uint32_t SettingsReader::QueryValue(std::uint8_t* buffer, std::uint32_t bufferSize,
+                                         RegistryRoot root, std::u16string_view keyPath,
+                                         std::u16string_view valueName) {
     const std::optional<RegistryKey> key = RegistryKey::Open(root, keyPath);
     if (!key) {
         return 0;

@@ -1,4 +1,4 @@
-#include "dialogs/SalvaneDlg.h"
+#include "dialogs/RecoveryWindow.h"
 
 #include <QTimer>
 
@@ -10,34 +10,34 @@
 
 namespace dialogs {
 
-CSalvaneDlg::CSalvaneDlg(int autoStart, std::u16string path, int desktop, QWidget* parent)
-    : RunDialog(autoStart != 0 ? kAutomaticTemplate : kMainTemplate, Program::Salvane, u"", parent),
+RecoveryWindow::RecoveryWindow(int autoStart, std::u16string path, int desktop, QWidget* parent)
+    : RunWindow(autoStart != 0 ? kAutomaticTemplate : kMainTemplate, Program::Salvane, u"", parent),
       autoStart_(autoStart != 0 ? 1 : 0),
       path_(std::move(path)),
       desktop_(desktop) {}
 
-void CSalvaneDlg::OnInitDialog() {
+void RecoveryWindow::OnFirstShow() {
     if (autoStart_ != 0) {
         QTimer::singleShot(0, this, [this] { OnAutoStart(); });
     }
 }
 
-void CSalvaneDlg::OnBrowse() {
+void RecoveryWindow::OnBrowse() {
     ChooseProject(u"0.vhpt", nullptr);
 }
 
-void CSalvaneDlg::OnStartButton() {
+void RecoveryWindow::OnStartButton() {
     OnStart();
 }
 
-void CSalvaneDlg::OnStart() {
+void RecoveryWindow::OnStart() {
     const std::u16string path = chooser::FromQt(PathText());
     RunInBackground([path](basics::RunObserver& observer) {
         return session::RecoverySession(observer).Start(path);
     });
 }
 
-void CSalvaneDlg::OnAutoStart() {
+void RecoveryWindow::OnAutoStart() {
     RunInBackground([this, path = path_, desktop = desktop_ != 0](basics::RunObserver& observer) {
         // The folder recovered (the desktop copy, in desktop mode) shows in the path field.
         return session::RecoverySession(observer).AutoStart(

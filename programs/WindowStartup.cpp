@@ -1,4 +1,4 @@
-#include "programs/WindowsStartup.h"
+#include "programs/WindowStartup.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "chooser/QtText.h"
+#include "dialogs/ConversionWindow.h"
 #include "dialogs/ProgramIcon.h"
-#include "dialogs/SalvaneDlg.h"
+#include "dialogs/RecoveryWindow.h"
 #include "dialogs/TextDialog.h"
-#include "dialogs/VermutaDlg.h"
 #include "platform/environment.h"
 #include "programs/Usage.h"
 #include "shell/ConsoleMode.h"
@@ -62,8 +62,8 @@ void EndOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const 
 
 }  // namespace
 
-int StartWindows(int& argc, char** argv, std::u16string_view consoleUsage,
-                 const std::function<int()>& windows) {
+int StartGui(int& argc, char** argv, std::u16string_view consoleUsage,
+             const std::function<int()>& gui) {
     if (const std::optional<std::u16string> missing = MissingDisplay()) {
         return ReportNoWindow(*missing + u".", consoleUsage);
     }
@@ -76,7 +76,7 @@ int StartWindows(int& argc, char** argv, std::u16string_view consoleUsage,
     PreviousHandler() = qInstallMessageHandler(EndOnFatalMessage);
     QApplication application(argc, argv);
     qInstallMessageHandler(PreviousHandler());
-    return windows();
+    return gui();
 }
 
 std::optional<std::u16string> MissingDisplay() {
@@ -92,29 +92,29 @@ std::optional<std::u16string> MissingDisplay() {
 #endif
 }
 
-int RunSalvaneWindows(const shell::CXeCommandLineInfo& commandLine,
-                      const std::u16string& programFolder) {
+int RunSalvaneGui(const shell::SalvaneCommandLine& commandLine,
+                  const std::u16string& programFolder) {
     if (!LoadLanguageOrSay(shell::kSalvaneLibraryName, programFolder, QStringLiteral("Salvane"))) {
         return shell::kExitUsage;
     }
     const bool haveProject = !commandLine.fileName.empty();
     if (!haveProject) {
-        dialogs::CInitialMessageDlg message(dialogs::ProgramIcon(dialogs::Program::Salvane));
+        dialogs::InitialMessage message(dialogs::ProgramIcon(dialogs::Program::Salvane));
         message.exec();
     }
-    dialogs::CSalvaneDlg dialog(haveProject ? 1 : 0, commandLine.fileName, commandLine.desktop);
-    dialog.exec();
+    dialogs::RecoveryWindow window(haveProject ? 1 : 0, commandLine.fileName, commandLine.desktop);
+    window.exec();
     return shell::kExitSucceeded;
 }
 
-int RunVermutaWindows(const std::u16string& programFolder) {
+int RunVermutaGui(const std::u16string& programFolder) {
     if (!LoadLanguageOrSay(shell::kVermutaLibraryName, programFolder, QStringLiteral("Vermuta"))) {
         return shell::kExitUsage;
     }
-    dialogs::CInitialMessageDlg message(dialogs::ProgramIcon(dialogs::Program::Vermuta));
+    dialogs::InitialMessage message(dialogs::ProgramIcon(dialogs::Program::Vermuta));
     message.exec();
-    dialogs::CVermutaDlg dialog;
-    dialog.exec();
+    dialogs::ConversionWindow window;
+    window.exec();
     return shell::kExitSucceeded;
 }
 

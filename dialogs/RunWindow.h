@@ -1,11 +1,11 @@
-// What the two main dialogs share: the path field, the browse and start buttons, the log
+// What the two main windows share: the path field, the browse and start buttons, the log
 // box, the about button, and runs on the thread of their worker (RunWorker.h). While a run
 // works, the window repaints and can be moved; the path field and the buttons are disabled
 // and a busy bar shows. Log lines written by the run appear in the log box in their order
 // as they come.
 // Closing the window during a run does not abandon the run: the window says that it
 // finishes first, and closes when the run has ended. An error the run raised (rather than
-// logged) shows in an error box when it has ended; the dialog stays open.
+// logged) shows in an error box when it has ended; the window stays open.
 #pragma once
 
 #include <QDialog>
@@ -27,18 +27,18 @@ namespace dialogs {
 
 class LogBox;
 
-class RunDialog : public QDialog {
+class RunWindow : public QDialog {
   public:
     // `logPrefix` begins each line of the log box.
-    RunDialog(unsigned templateId, Program program, std::u16string_view logPrefix, QWidget* parent);
+    RunWindow(unsigned templateId, Program program, std::u16string_view logPrefix, QWidget* parent);
 
     bool IsRunning() const { return worker_.IsRunning(); }
     // Closing waits for a run to end.
     void done(int result) override;
 
   protected:
-    // Once, when the dialog first shows.
-    virtual void OnInitDialog();
+    // Once, when the window first shows.
+    virtual void OnFirstShow();
     virtual void OnBrowse() = 0;
     // The start button (Recover, Convert).
     virtual void OnStartButton() = 0;
@@ -52,7 +52,7 @@ class RunDialog : public QDialog {
     void ChooseProject(const char16_t* marker, const char16_t* secondMarker);
     // Does `job` on the worker's thread while the controls are disabled.
     void RunInBackground(RunWorker::Job job);
-    // An error box over the dialog, closed by its OK button; the dialog stays usable.
+    // An error box over the window, closed by its OK button; the window stays usable.
     QMessageBox* ShowErrorBox(const QString& text);
 
     const QIcon& Icon() const { return icon_; }

@@ -1,4 +1,4 @@
-#include "dialogs/VermutaDlg.h"
+#include "dialogs/ConversionWindow.h"
 
 #include "chooser/QtText.h"
 #include "dialogs/DialogTexts.h"
@@ -6,19 +6,19 @@
 
 namespace dialogs {
 
-CVermutaDlg::CVermutaDlg(QWidget* parent)
-    : RunDialog(kMainTemplate, Program::Vermuta, u"> ", parent) {}
+ConversionWindow::ConversionWindow(QWidget* parent)
+    : RunWindow(kMainTemplate, Program::Vermuta, u"> ", parent) {}
 
-void CVermutaDlg::OnBrowse() {
+void ConversionWindow::OnBrowse() {
     // A project of either store version may be chosen.
     ChooseProject(u"0.vhtb", u"0.vhpt");
 }
 
-void CVermutaDlg::OnStartButton() {
+void ConversionWindow::OnStartButton() {
     OnConvert();
 }
 
-void CVermutaDlg::OnConvert() {
+void ConversionWindow::OnConvert() {
     const std::u16string path = chooser::FromQt(PathText());
     RunInBackground([path](basics::RunObserver& observer) {
         return session::ConversionSession(observer).Convert(path);

@@ -1,5 +1,5 @@
 // The start of the programs with a window: the language library and its version (a box
-// with the fixed English text when it fails), the initial message, the main dialog; and,
+// with the fixed English text when it fails), the initial message, the main window; and,
 // run as a user runs them, the programs without a display.
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "chooser/QtText.h"
-#include "dialogs/SalvaneDlg.h"
+#include "dialogs/ConversionWindow.h"
+#include "dialogs/RecoveryWindow.h"
 #include "dialogs/TextDialog.h"
-#include "dialogs/VermutaDlg.h"
 #include "dialogs_fixture.h"
 #include "platform/native_text.h"
-#include "programs/WindowsStartup.h"
+#include "programs/WindowStartup.h"
 #include "shell/ResourceLibrary.h"
 #include "support/env_guard.h"
 #include "support/program_runner.h"
@@ -57,7 +57,7 @@ struct Shown {
     std::vector<std::string> windows;
 };
 
-// Closes the windows as they come: the initial message with OK, the main dialog with
+// Closes the windows as they come: the initial message with OK, the main window with
 // its close button, a start-up error box with OK.
 void CloseWhatShows(Shown& shown, int count) {
     if (count == 0) {
@@ -70,9 +70,9 @@ void CloseWhatShows(Shown& shown, int count) {
                 shown.windows.push_back("box: " + box->text().toStdString());
                 box->buttons().value(0)->click();
             } else {
-                const char* kind = dynamic_cast<dialogs::CInitialMessageDlg*>(&window) != nullptr
+                const char* kind = dynamic_cast<dialogs::InitialMessage*>(&window) != nullptr
                                        ? "message: "
-                                       : "dialog: ";
+                                       : "window: ";
                 shown.windows.push_back(kind + window.windowTitle().toStdString());
                 window.close();
             }
@@ -80,15 +80,15 @@ void CloseWhatShows(Shown& shown, int count) {
         });
 }
 
-class WindowsStartupTest : public ::testing::Test {
+class WindowStartupTest : public ::testing::Test {
   protected:
-    ~WindowsStartupTest() override { shell::InstallMessageLibrary(nullptr); }
+    ~WindowStartupTest() override { shell::InstallMessageLibrary(nullptr); }
 
     RegistryFixture settings_{"C"};
     ProgramFolder program_;
 };
 
-TEST_F(WindowsStartupTest, ALibraryThatCannotBeUsedEndsTheStartWithItsBox) {
+TEST_F(WindowStartupTest, ALibraryThatCannotBeUsedEndsTheStartWithItsBox) {
     struct Case {
         const char* name;
         const char* version;  // of the library; null: none
@@ -108,16 +108,16 @@ TEST_F(WindowsStartupTest, ALibraryThatCannotBeUsedEndsTheStartWithItsBox) {
         }
         Shown salvane;
         CloseWhatShows(salvane, 1);
-        EXPECT_EQ(programs::RunSalvaneWindows({}, program.Path()), 2);
+        EXPECT_EQ(programs::RunSalvaneGui({}, program.Path()), 2);
         EXPECT_EQ(salvane.windows, std::vector<std::string>{c.box});
         Shown vermuta;
         CloseWhatShows(vermuta, 1);
-        EXPECT_EQ(programs::RunVermutaWindows(program.Path()), 2);
+        EXPECT_EQ(programs::RunVermutaGui(program.Path()), 2);
         EXPECT_EQ(vermuta.windows, std::vector<std::string>{c.box});
     }
 }
 
-TEST_F(WindowsStartupTest, TheInitialMessageComesFirstUnlessSalvaneWasGivenAProject) {
+TEST_F(WindowStartupTest, TheInitialMessageComesFirstUnlessSalvaneWasGivenAProject) {
     program_.AddLibrary("SalvaneRes.txt");
     program_.AddLibrary("VermutaRes.txt");
     const std::string salvane = "Salvane - Quorvel document recovery";
@@ -125,33 +125,33 @@ TEST_F(WindowsStartupTest, TheInitialMessageComesFirstUnlessSalvaneWasGivenAProj
         SCOPED_TRACE("salvane without a project");
         Shown shown;
         CloseWhatShows(shown, 2);
-        EXPECT_EQ(programs::RunSalvaneWindows({}, program_.Path()), 0);
+        EXPECT_EQ(programs::RunSalvaneGui({}, program_.Path()), 0);
         EXPECT_EQ(shown.windows,
-                  (std::vector<std::string>{"message: Salvane", "dialog: " + salvane}));
+                  (std::vector<std::string>{"message: Salvane", "window: " + salvane}));
     }
     {
         SCOPED_TRACE("salvane given a project");
-        shell::CXeCommandLineInfo commandLine;
+        shell::SalvaneCommandLine commandLine;
         commandLine.fileName = u"missing.mdpj";
         Shown shown;
         CloseWhatShows(shown, 1);
-        EXPECT_EQ(programs::RunSalvaneWindows(commandLine, program_.Path()), 0);
-        EXPECT_EQ(shown.windows, std::vector<std::string>{"dialog: " + salvane});
+        EXPECT_EQ(programs::RunSalvaneGui(commandLine, program_.Path()), 0);
+        EXPECT_EQ(shown.windows, std::vector<std::string>{"window: " + salvane});
     }
     {
         SCOPED_TRACE("vermuta");
         Shown shown;
         CloseWhatShows(shown, 2);
-        EXPECT_EQ(programs::RunVermutaWindows(program_.Path()), 0);
+        EXPECT_EQ(programs::RunVermutaGui(program_.Path()), 0);
         EXPECT_EQ(shown.windows,
                   (std::vector<std::string>{"message: Vermuta",
-                                            "dialog: Vermuta - Quorvel project converter"}));
+                                            "window: Vermuta - Quorvel project converter"}));
     }
 }
 
 #ifndef _WIN32
 // Windows always has a display; elsewhere there may be none, or one that cannot be opened.
-TEST(WindowsWithoutDisplayTest, TheProgramsSayItAndNameTheConsoleMode) {
+TEST(ProgramsWithoutDisplayTest, TheProgramsSayItAndNameTheConsoleMode) {
     TempFolder folder;
     struct Case {
         const char* name;
@@ -216,7 +216,7 @@ TEST(MissingDisplayTest, OnlyLinuxCanBeWithoutADisplay) {
 }
 
 // Help and version go to the standard output with status 0, and need no display.
-TEST(WindowsWithoutDisplayTest, HelpAndVersionNeedNoDisplay) {
+TEST(ProgramsWithoutDisplayTest, HelpAndVersionNeedNoDisplay) {
     TempFolder folder;
     struct Case {
         const char* program;

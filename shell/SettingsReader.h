@@ -1,4 +1,4 @@
-// The settings that the dialog programs read: the language of the user interface and
+// The settings that the programs read: the language of the user interface and
 // whether the program runs under Wine. Nothing here writes a setting, and nothing
 // here reports a failure: a setting that cannot be read falls back to its default.
 #pragma once
@@ -17,10 +17,10 @@ inline constexpr char16_t kWineVersionValue[] = u"WineVersion";
 // The most bytes of "WineVersion" that are read; a longer value cannot be read.
 inline constexpr std::uint32_t kWineVersionCapacity = 200;
 
-class XeRegBase {
+class SettingsReader {
   public:
-    XeRegBase() = default;
-    virtual ~XeRegBase() = default;
+    SettingsReader() = default;
+    virtual ~SettingsReader() = default;
 
     // The language identifier: the user's default language, with the raw bytes of the
     // "LangId" setting (at most 2) copied over it low byte first. Read on the first

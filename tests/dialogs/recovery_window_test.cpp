@@ -1,4 +1,4 @@
-// The recovery dialog: its three modes, the start button, the error box of a replay
+// The recovery tool's window: its three modes, the start button, the error box of a replay
 // failure, the about button, the chooser behind Browse, and a run that works on its own
 // thread while the window answers.
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 
 #include "basics/FormatString.h"
 #include "chooser/QtText.h"
-#include "dialogs/SalvaneDlg.h"
+#include "dialogs/RecoveryWindow.h"
 #include "dialogs/TextDialog.h"
 #include "dialogs_fixture.h"
 #include "platform/native_text.h"
@@ -34,23 +34,23 @@ namespace fs = std::filesystem;
 
 using chooser::FromQt;
 using chooser::ToQt;
-using dialogs::CSalvaneDlg;
+using dialogs::RecoveryWindow;
 
 namespace {
 
 using Lines = std::vector<std::u16string>;
 
-class SalvaneDialogTest : public ::testing::Test {
+class RecoveryWindowTest : public ::testing::Test {
   protected:
-    SalvaneDialogTest() {
+    RecoveryWindowTest() {
         fs::create_directories(Desktop());
         env_.Set("HOME", (project_.Temp().Path() / "home").string());
         env_.Set("XDG_CONFIG_HOME", (project_.Temp().Path() / "config").string());
     }
 
     fs::path Desktop() const { return project_.Temp().Path() / "home" / "Desktop"; }
-    static QString PathField(const QWidget& dialog) {
-        return dialog.findChild<QLineEdit*>(QStringLiteral("pathField"))->text();
+    static QString PathField(const QWidget& window) {
+        return window.findChild<QLineEdit*>(QStringLiteral("pathField"))->text();
     }
 
     EnvGuard env_;
@@ -59,28 +59,28 @@ class SalvaneDialogTest : public ::testing::Test {
     EnglishTexts texts_{u"SalvaneRes.txt", {{"111.0", u"Manual"}, {"112.0", u"Automatic"}}};
 };
 
-TEST_F(SalvaneDialogTest, ManualModeWaitsForTheStartButton) {
-    CSalvaneDlg dialog(0, u"", 0);
-    dialog.show();
+TEST_F(RecoveryWindowTest, ManualModeWaitsForTheStartButton) {
+    RecoveryWindow window(0, u"", 0);
+    window.show();
     QTest::qWait(50);
-    EXPECT_EQ(dialog.windowTitle(), "Manual");
-    EXPECT_TRUE(LogLines(dialog).empty()) << "nothing is started by itself";
-    EXPECT_FALSE(dialog.IsRunning());
+    EXPECT_EQ(window.windowTitle(), "Manual");
+    EXPECT_TRUE(LogLines(window).empty()) << "nothing is started by itself";
+    EXPECT_FALSE(window.IsRunning());
 
-    dialog.findChild<QLineEdit*>(QStringLiteral("pathField"))->setText(ToQt(project_.P()));
-    Click(dialog, "startButton");
-    WaitForRunEnd(dialog);
-    EXPECT_EQ(LogLines(dialog), (Lines{Text(300), project_.P(), Text(301)}));
+    window.findChild<QLineEdit*>(QStringLiteral("pathField"))->setText(ToQt(project_.P()));
+    Click(window, "startButton");
+    WaitForRunEnd(window);
+    EXPECT_EQ(LogLines(window), (Lines{Text(300), project_.P(), Text(301)}));
     EXPECT_EQ(WithoutKeyIdentifiers(SnapshotTree(project_.Path())), RecoveredTree());
 
     SCOPED_TRACE("each press adds its lines after the earlier ones");
-    dialog.findChild<QLineEdit*>(QStringLiteral("pathField"))->clear();
-    Click(dialog, "startButton");
-    WaitForRunEnd(dialog);
-    EXPECT_EQ(LogLines(dialog), (Lines{Text(300), project_.P(), Text(301), Text(253), u""}));
+    window.findChild<QLineEdit*>(QStringLiteral("pathField"))->clear();
+    Click(window, "startButton");
+    WaitForRunEnd(window);
+    EXPECT_EQ(LogLines(window), (Lines{Text(300), project_.P(), Text(301), Text(253), u""}));
 }
 
-TEST_F(SalvaneDialogTest, TheAutomaticStartRecoversWhatTheCommandLineNamed) {
+TEST_F(RecoveryWindowTest, TheAutomaticStartRecoversWhatTheCommandLineNamed) {
     struct Case {
         const char* name;
         std::u16string path;
@@ -101,23 +101,23 @@ TEST_F(SalvaneDialogTest, TheAutomaticStartRecoversWhatTheCommandLineNamed) {
         SCOPED_TRACE(c.name);
         project_.Reset();
         const TreeSnapshot before = SnapshotTree(project_.Path());
-        CSalvaneDlg dialog(1, c.path, c.desktop);
-        dialog.show();
-        EXPECT_EQ(dialog.windowTitle(), "Automatic");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !LogLines(dialog).empty(); }));
-        WaitForRunEnd(dialog);
-        EXPECT_EQ(LogLines(dialog), c.lines);
-        EXPECT_EQ(FromQt(PathField(dialog)), c.field);
-        EXPECT_TRUE(dialog.isVisible()) << "the user closes the dialog";
+        RecoveryWindow window(1, c.path, c.desktop);
+        window.show();
+        EXPECT_EQ(window.windowTitle(), "Automatic");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !LogLines(window).empty(); }));
+        WaitForRunEnd(window);
+        EXPECT_EQ(LogLines(window), c.lines);
+        EXPECT_EQ(FromQt(PathField(window)), c.field);
+        EXPECT_TRUE(window.isVisible()) << "the user closes the window";
         if (c.desktop != 0) {
-            EXPECT_EQ(SnapshotTree(project_.Path()), before) << "the original stays as it was";
+            EXPECT_EQ(SnapshotTree(project_.Path()), before) << "the project given stays as it was";
             EXPECT_EQ(WithoutKeyIdentifiers(SnapshotTree(Desktop() / "Untitled_1.mdpj")),
                       RecoveredTree());
         }
     }
 }
 
-TEST_F(SalvaneDialogTest, AReplayFailureShowsItsErrorInABoxAndTheDialogStays) {
+TEST_F(RecoveryWindowTest, AReplayFailureShowsItsErrorInABoxAndTheWindowStays) {
     const std::u16string x = project_.P("notes/4.vhpt");
     const std::u16string error = basics::FormatString(Text(260), x);
     struct Case {
@@ -137,42 +137,42 @@ TEST_F(SalvaneDialogTest, AReplayFailureShowsItsErrorInABoxAndTheDialogStays) {
         SCOPED_TRACE(c.name);
         project_.Reset();
         fs::remove(project_.Path() / "notes" / "4.vhpt.old");
-        CSalvaneDlg dialog(c.autoStart, project_.P(), 0);
-        dialog.show();
+        RecoveryWindow window(c.autoStart, project_.P(), 0);
+        window.show();
         if (c.autoStart == 0) {
-            dialog.findChild<QLineEdit*>(QStringLiteral("pathField"))->setText(ToQt(project_.P()));
-            Click(dialog, "startButton");
+            window.findChild<QLineEdit*>(QStringLiteral("pathField"))->setText(ToQt(project_.P()));
+            Click(window, "startButton");
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !LogLines(dialog).empty(); }));
-        WaitForRunEnd(dialog);
-        EXPECT_EQ(LogLines(dialog), c.lines);
-        auto* box = dialog.findChild<QMessageBox*>(QStringLiteral("errorBox"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !LogLines(window).empty(); }));
+        WaitForRunEnd(window);
+        EXPECT_EQ(LogLines(window), c.lines);
+        auto* box = window.findChild<QMessageBox*>(QStringLiteral("errorBox"));
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(FromQt(box->text()), error);
         EXPECT_EQ(box->buttons().value(0)->text(), "OK");
         box->buttons().value(0)->click();
-        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(window.isVisible());
     }
 }
 
-TEST_F(SalvaneDialogTest, TheAboutButtonIsThereWhenItHasAText) {
+TEST_F(RecoveryWindowTest, TheAboutButtonIsThereWhenItHasAText) {
     {
-        CSalvaneDlg dialog(0, u"", 0);
-        dialog.show();
-        auto* about = dialog.findChild<QPushButton*>(QStringLiteral("aboutButton"));
+        RecoveryWindow window(0, u"", 0);
+        window.show();
+        auto* about = window.findChild<QPushButton*>(QStringLiteral("aboutButton"));
         ASSERT_NE(about, nullptr);
         EXPECT_EQ(FromQt(about->text()), Text(240));
         for (const bool byKey : {false, true}) {
             SCOPED_TRACE(byKey ? "F1" : "the button");
             QString title;
-            WhenShows<dialogs::CAboutDlg>([&](dialogs::CAboutDlg& box) {
+            WhenShows<dialogs::AboutBox>([&](dialogs::AboutBox& box) {
                 title = box.windowTitle();
                 Click(box, "okButton");
             });
             if (byKey) {
-                QApplication::setActiveWindow(&dialog);
-                QTest::keyClick(&dialog, Qt::Key_F1);
+                QApplication::setActiveWindow(&window);
+                QTest::keyClick(&window, Qt::Key_F1);
             } else {
                 about->click();
             }
@@ -180,17 +180,17 @@ TEST_F(SalvaneDialogTest, TheAboutButtonIsThereWhenItHasAText) {
         }
     }
     EnglishTexts without(u"SalvaneRes.txt", {{"240", u""}});
-    CSalvaneDlg dialog(0, u"", 0);
-    dialog.show();
-    EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("aboutButton")), nullptr);
+    RecoveryWindow window(0, u"", 0);
+    window.show();
+    EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("aboutButton")), nullptr);
 }
 
-TEST_F(SalvaneDialogTest, BrowseStartsInTheFolderThatHoldsTheCurrentProject) {
+TEST_F(RecoveryWindowTest, BrowseStartsInTheFolderThatHoldsTheCurrentProject) {
     const fs::path before = fs::current_path();
     fs::current_path(project_.Path());
-    CSalvaneDlg dialog(0, u"", 0);
-    dialog.show();
-    dialog.findChild<QLineEdit*>(QStringLiteral("pathField"))->setText("kept");
+    RecoveryWindow window(0, u"", 0);
+    window.show();
+    window.findChild<QLineEdit*>(QStringLiteral("pathField"))->setText("kept");
     for (const bool choose : {false, true}) {
         SCOPED_TRACE(choose ? "a project opened" : "cancelled");
         QString shown;
@@ -204,42 +204,42 @@ TEST_F(SalvaneDialogTest, BrowseStartsInTheFolderThatHoldsTheCurrentProject) {
             name->setText("Damaged.mdpj");
             QTest::keyClick(name, Qt::Key_Return);
         });
-        Click(dialog, "browseButton");
+        Click(window, "browseButton");
         EXPECT_EQ(QDir::toNativeSeparators(shown).toStdString(), project_.Temp().Path().string());
-        EXPECT_EQ(PathField(dialog).toStdString(), choose ? project_.Path().string() : "kept");
+        EXPECT_EQ(PathField(window).toStdString(), choose ? project_.Path().string() : "kept");
     }
     fs::current_path(before);
 }
 
-TEST_F(SalvaneDialogTest, ARunWorksWhileTheWindowAnswersAndClosingWaitsForIt) {
-    CSalvaneDlg dialog(1, project_.P(), 0);
-    FaultGuard faults;  // ends before the dialog, so that a held run goes on and ends
+TEST_F(RecoveryWindowTest, ARunWorksWhileTheWindowAnswersAndClosingWaitsForIt) {
+    RecoveryWindow window(1, project_.P(), 0);
+    FaultGuard faults;  // ends before the window, so that a held run goes on and ends
     // The run stands still at its first open, of the project's owner lock, after its first
     // lines.
     platform::fault::PauseAtCall(platform::Call::Open, 1);
-    dialog.show();
+    window.show();
     ASSERT_TRUE(WaitUntilRunPaused());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return LogLines(dialog).size() >= 2; }));
-    EXPECT_EQ(LogLines(dialog), (Lines{Text(300), project_.P()})) << "lines show as they come";
-    EXPECT_TRUE(dialog.IsRunning());
-    EXPECT_FALSE(dialog.findChild<QLineEdit*>(QStringLiteral("pathField"))->isEnabled());
-    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("browseButton"))->isEnabled());
-    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("startButton"))->isEnabled());
-    EXPECT_TRUE(dialog.findChild<QProgressBar*>(QStringLiteral("busyBar"))->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LogLines(window).size() >= 2; }));
+    EXPECT_EQ(LogLines(window), (Lines{Text(300), project_.P()})) << "lines show as they come";
+    EXPECT_TRUE(window.IsRunning());
+    EXPECT_FALSE(window.findChild<QLineEdit*>(QStringLiteral("pathField"))->isEnabled());
+    EXPECT_FALSE(window.findChild<QPushButton*>(QStringLiteral("browseButton"))->isEnabled());
+    EXPECT_FALSE(window.findChild<QPushButton*>(QStringLiteral("startButton"))->isEnabled());
+    EXPECT_TRUE(window.findChild<QProgressBar*>(QStringLiteral("busyBar"))->isVisible());
     bool answered = false;
     QTimer::singleShot(10, [&] { answered = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return answered; })) << "the window's events go on";
 
-    dialog.close();
-    EXPECT_TRUE(dialog.isVisible()) << "the run is not abandoned";
-    auto* status = dialog.findChild<QLabel*>(QStringLiteral("statusLabel"));
+    window.close();
+    EXPECT_TRUE(window.isVisible()) << "the run is not abandoned";
+    auto* status = window.findChild<QLabel*>(QStringLiteral("statusLabel"));
     EXPECT_TRUE(status->isVisible());
     EXPECT_EQ(FromQt(status->text()), Text(308));
 
     platform::fault::Resume();
-    WaitForRunEnd(dialog);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); })) << "it closes after the run";
-    EXPECT_EQ(LogLines(dialog), (Lines{Text(300), project_.P(), Text(301)}));
+    WaitForRunEnd(window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); })) << "it closes after the run";
+    EXPECT_EQ(LogLines(window), (Lines{Text(300), project_.P(), Text(301)}));
     EXPECT_EQ(WithoutKeyIdentifiers(SnapshotTree(project_.Path())), RecoveredTree());
 }
 

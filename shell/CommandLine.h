@@ -1,8 +1,8 @@
-// The command line of a dialog program started with a window. A switch begins with '-'
-// or '--' ('/' begins a path here); the first argument that is no switch is the file
-// name, and later ones do not replace it. Switches the program does not know are ignored,
-// as the original framework ignored them; --console, --check, --help (or -h) and --version
-// are known to every program.
+// The command line of a program started with its window. A switch begins with '-' or
+// '--' ('/' begins a path here); the first argument that is no switch is the file name,
+// and later ones do not replace it. Switches the program does not know are ignored, so
+// that a desktop or a script that adds one of its own still starts the program;
+// --console, --check, --help (or -h) and --version are known to every program.
 #pragma once
 
 #include <string>
@@ -10,9 +10,9 @@
 
 namespace shell {
 
-class CCommandLineInfo {
+class CommandLine {
   public:
-    virtual ~CCommandLineInfo() = default;
+    virtual ~CommandLine() = default;
 
     // Takes one argument: `parameter` without its leading '-' or '--' when `isSwitch`.
     virtual void ParseParam(const std::u16string& parameter, bool isSwitch, bool isLast);
@@ -24,9 +24,9 @@ class CCommandLineInfo {
     bool version = false;
 };
 
-// The recovery tool's: a switch whose first seven characters read "desktop" in any case
+// Salvane's: a switch whose first seven characters read "desktop" in any case
 // asks for a desktop copy (so -desktopX counts too).
-class CXeCommandLineInfo : public CCommandLineInfo {
+class SalvaneCommandLine : public CommandLine {
   public:
     void ParseParam(const std::u16string& parameter, bool isSwitch, bool isLast) override;
 
@@ -34,6 +34,6 @@ class CXeCommandLineInfo : public CCommandLineInfo {
 };
 
 // Hands every argument after the program's name (the first) to info.ParseParam, in order.
-void ParseCommandLine(const std::vector<std::u16string>& arguments, CCommandLineInfo& info);
+void ParseCommandLine(const std::vector<std::u16string>& arguments, CommandLine& info);
 
 }  // namespace shell

@@ -1,26 +1,26 @@
-// The recovery tool's main dialog. Manual (no project given): the user fills the path
-// field and presses Recover. Automatic (a project given): the dialog recovers it by
+// The recovery tool's main window. Manual (no project given): the user fills the path
+// field and presses Recover. Automatic (a project given): the window recovers it by
 // itself once it shows; in desktop mode it first copies it to the desktop and recovers
 // the copy. The work is the console's too (RecoverySession), done by the window's worker.
 #pragma once
 
 #include <string>
 
-#include "dialogs/RunDialog.h"
+#include "dialogs/RunWindow.h"
 
 namespace dialogs {
 
-class CSalvaneDlg : public RunDialog {
+class RecoveryWindow : public RunWindow {
   public:
-    CSalvaneDlg(int autoStart, std::u16string path, int desktop, QWidget* parent = nullptr);
+    RecoveryWindow(int autoStart, std::u16string path, int desktop, QWidget* parent = nullptr);
 
   protected:
-    void OnInitDialog() override;
+    void OnFirstShow() override;
     void OnBrowse() override;
     void OnStartButton() override;
     // Recovers the project in the path field.
     virtual void OnStart();
-    // The automatic start, posted once when the dialog first shows.
+    // The automatic start, posted once when the window first shows.
     virtual void OnAutoStart();
 
   private:

@@ -1,4 +1,4 @@
-#include "shell/CommandLineInfo.h"
+#include "shell/CommandLine.h"
 
 #include <string_view>
 
@@ -8,7 +8,7 @@ namespace shell {
 
 using storage::EqualsNoCase;
 
-void CCommandLineInfo::ParseParam(const std::u16string& parameter, bool isSwitch, bool) {
+void CommandLine::ParseParam(const std::u16string& parameter, bool isSwitch, bool) {
     if (!isSwitch) {
         if (fileName.empty()) {
             fileName = parameter;
@@ -24,17 +24,17 @@ void CCommandLineInfo::ParseParam(const std::u16string& parameter, bool isSwitch
     }
 }
 
-void CXeCommandLineInfo::ParseParam(const std::u16string& parameter, bool isSwitch, bool isLast) {
+void SalvaneCommandLine::ParseParam(const std::u16string& parameter, bool isSwitch, bool isLast) {
     constexpr std::u16string_view kDesktop = u"desktop";
     if (isSwitch && parameter.size() >= kDesktop.size() &&
         EqualsNoCase(std::u16string_view(parameter).substr(0, kDesktop.size()), kDesktop)) {
         desktop = 1;
         return;
     }
-    CCommandLineInfo::ParseParam(parameter, isSwitch, isLast);
+    CommandLine::ParseParam(parameter, isSwitch, isLast);
 }
 
-void ParseCommandLine(const std::vector<std::u16string>& arguments, CCommandLineInfo& info) {
+void ParseCommandLine(const std::vector<std::u16string>& arguments, CommandLine& info) {
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         std::u16string argument = arguments[i];
         const bool isSwitch = !argument.empty() && argument[0] == u'-';

@@ -1,15 +1,15 @@
-// The converter's main dialog: the user fills the path field (typing or choosing) and
+// The converter's main window: the user fills the path field (typing or choosing) and
 // presses Convert. The work is the console's too (ConversionSession), done by the
 // window's worker; each log line carries the prefix "> ", as in the console.
 #pragma once
 
-#include "dialogs/RunDialog.h"
+#include "dialogs/RunWindow.h"
 
 namespace dialogs {
 
-class CVermutaDlg : public RunDialog {
+class ConversionWindow : public RunWindow {
   public:
-    explicit CVermutaDlg(QWidget* parent = nullptr);
+    explicit ConversionWindow(QWidget* parent = nullptr);
 
   protected:
     void OnBrowse() override;
