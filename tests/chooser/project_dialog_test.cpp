@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct Configuration {
     const char16_t* marker;
     const char16_t* secondMarker;
 };
+void PrintTo(const Configuration& configuration, std::ostream* out) {
+    *out << configuration.name;
+}
+
 constexpr Configuration kSalvane{"Salvane", u"0.vhpt", nullptr};
 constexpr Configuration kVermuta{"Vermuta", u"0.vhtb", u"0.vhpt"};
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ struct CheckCase {
     // The error report a run would log, for a check that foresees a failure.
     std::function<std::u16string(const Project&)> report;
 };
+
+// A case prints as its name, in the test's report and in its name in ctest.
+void PrintTo(const CheckCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 void Convert(const Project& project) {
     LogRecorder run;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ struct CheckCase {
     // The message and path a recovery would stop with.
     std::function<std::vector<std::u16string>(const DamagedProject&)> stop;
 };
+
+// A case prints as its name, in the test's report and in its name in ctest.
+void PrintTo(const CheckCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const CheckCase kCases[] = {
     {"DamagedSample", nullptr, CheckVerdict::WorkToDo, nullptr},
