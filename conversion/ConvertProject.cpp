@@ -11,7 +11,6 @@ namespace conversion {
 namespace msg = basics::msg;
 
 using basics::Failure;
-using basics::FormatMessageText;
 using basics::LogText;
 
 namespace {
@@ -39,8 +38,7 @@ basics::RunResult ConvertProject(const std::u16string& path, basics::RunObserver
         const bool interrupted = conversion.WasInterrupted();
         if (store == ProjectConversion::Store::Version5 && !interrupted) {
             // Converted already: nothing to do and nothing touched, which is a success.
-            LogText(observer, FormatMessageText(msg::kAlreadyConverted, path),
-                    msg::kAlreadyConverted);
+            conversion.LogConverted();
             return {};
         }
         conversion.LogStart();
@@ -50,8 +48,7 @@ basics::RunResult ConvertProject(const std::u16string& path, basics::RunObserver
         if (store == ProjectConversion::Store::Version5) {
             // The interrupted run had converted the project; it is finished now.
             conversion.ReleaseOwnerLock();
-            LogText(observer, FormatMessageText(msg::kAlreadyConverted, path),
-                    msg::kAlreadyConverted);
+            conversion.LogConverted();
             return {};
         }
         conversion.CollectFiles();

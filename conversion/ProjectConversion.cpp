@@ -6,6 +6,7 @@
 
 #include "basics/Failure.h"
 #include "basics/MessageNumbers.h"
+#include "basics/MessageText.h"
 #include "conversion/Conversion.h"
 #include "conversion/ConverterError.h"
 #include "conversion/ErrorLines.h"
@@ -87,6 +88,11 @@ bool ProjectConversion::WasInterrupted() const {
 void ProjectConversion::LogStart() {
     basics::LogMessage(log_, msg::kRunBegins);
     basics::LogText(log_, project_);
+}
+
+void ProjectConversion::LogConverted() {
+    basics::LogText(log_, basics::FormatMessageText(msg::kAlreadyConverted, project_),
+                    msg::kAlreadyConverted);
 }
 
 void ProjectConversion::CheckTreeIsWritable() {

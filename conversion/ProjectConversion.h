@@ -30,6 +30,8 @@ class ProjectConversion {
     // Whether an earlier run left its record, so that it was interrupted.
     bool WasInterrupted() const;
     void LogStart();
+    // Logs that the project is in the current format already.
+    void LogConverted();
     void CheckTreeIsWritable();
     void TakeOwnerLock();
     // Completes the interrupted run when it had committed, undoes it otherwise, and

@@ -16,20 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    const bool recovery = data[0] % 2 == 0;
+    const CheckedProgram program =
+        data[0] % 2 == 0 ? CheckedProgram::Recovery : CheckedProgram::Conversion;
     fixtures::ByteChoices choices(std::span(data + 1, size - 1));
-    TempFolder folder(fuzz::TemporaryBase(), fuzz::kFolderPrefix);
-    const std::filesystem::path project = folder.Path() / "p.mdpj";
-    Agreement agreement;
-    if (recovery) {
-        const fixtures::MadeProject made = fixtures::MakeRandomRecoveryProject(project, choices);
-        LeaveRandomMark(project, choices);
-        agreement = CheckRecoveryAgainstRun(project, made);
-    } else {
-        const fixtures::MadeProject made = fixtures::MakeRandomVersion4Project(project, choices);
-        InterruptConversionRandomly(project, choices);
-        agreement = CheckConversionAgainstRun(project, made);
-    }
+    const TempFolder folder(fuzz::TemporaryBase(), fuzz::kFolderPrefix);
+    const Agreement agreement = CheckAgainstRun(program, folder.Path(), choices);
     fuzz::Require(agreement.disagreement.empty(),
                   "the check foretells its run: " + agreement.disagreement);
     return 0;

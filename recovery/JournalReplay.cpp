@@ -89,46 +89,13 @@ class RecordUndo {
     RecordUndo(FileSystem& files, CrcFile& journal) : files_(files), journal_(journal) {}
 
     // Type 1: folder x was replaced; x.old holds its earlier state.
-    void RestoreOldFolder(const std::u16string& x) {
-        const std::u16string backup = x + kBackupSuffix;
-        if (files_.Kind(backup) != PathFolder) {
-            FailReplay(msg::kNotProject, backup, x);
-        }
-        const bool cleared = files_.Kind(x) != PathFolder || files_.DeleteFolderTree(x);
-        if (!cleared || !files_.MoveFile(backup, x)) {
-            FailReplay(msg::kCannotAccess, x, x);
-        }
-    }
-
-    // Type 2: folder x was created. An entry whose kind cannot be told may be the folder:
-    // leaving it would report a removal that did not happen.
-    void RemoveFolder(const std::u16string& x) {
-        const PathKind kind = files_.Kind(x);
-        if (kind == PathUnknown || (kind == PathFolder && !files_.DeleteFolderTree(x))) {
-            FailReplay(msg::kCannotAccess, x, x);
-        }
-    }
-
+    void RestoreOldFolder(const std::u16string& x) { RestoreOld(x, PathFolder); }
+    // Type 2: folder x was created.
+    void RemoveFolder(const std::u16string& x) { Remove(x, PathFolder); }
     // Type 3: file x was replaced; x.old holds its earlier state.
-    void RestoreOldFile(const std::u16string& x) {
-        const std::u16string backup = x + kBackupSuffix;
-        if (files_.Kind(backup) != PathFile) {
-            FailReplay(msg::kNotProject, backup, x);
-        }
-        const bool cleared = files_.Kind(x) != PathFile || files_.DeleteFile(x);
-        if (!cleared || !files_.MoveFile(backup, x)) {
-            FailReplay(msg::kCannotAccess, x, x);
-        }
-    }
-
-    // Type 4: file x was created. As for a folder, an entry whose kind cannot be told is
-    // not taken for absent.
-    void RemoveFile(const std::u16string& x) {
-        const PathKind kind = files_.Kind(x);
-        if (kind == PathUnknown || (kind == PathFile && !files_.DeleteFile(x))) {
-            FailReplay(msg::kCannotAccess, x, x);
-        }
-    }
+    void RestoreOldFile(const std::u16string& x) { RestoreOld(x, PathFile); }
+    // Type 4: file x was created.
+    void RemoveFile(const std::u16string& x) { Remove(x, PathFile); }
 
     // Type 5: bytes of file x were changed; the journal stands at the record's data.
     void RestoreFileBytes(std::uint64_t footer, const std::u16string& x) {
@@ -209,6 +176,33 @@ class RecordUndo {
     }
 
   private:
+    // Removes the entry of `kind` at x, a folder with everything in it.
+    bool Delete(const std::u16string& x, PathKind kind) {
+        return kind == PathFolder ? files_.DeleteFolderTree(x) : files_.DeleteFile(x);
+    }
+
+    // The backup x.old, of the kind it was saved as, takes the place of x, which goes
+    // first when it is of that kind; one of another kind keeps the backup out.
+    void RestoreOld(const std::u16string& x, PathKind kind) {
+        const std::u16string backup = x + kBackupSuffix;
+        if (files_.Kind(backup) != kind) {
+            FailReplay(msg::kNotProject, backup, x);
+        }
+        const bool cleared = files_.Kind(x) != kind || Delete(x, kind);
+        if (!cleared || !files_.MoveFile(backup, x)) {
+            FailReplay(msg::kCannotAccess, x, x);
+        }
+    }
+
+    // Removes what was made at x, if it is of `kind`. An entry whose kind cannot be told
+    // may be it: leaving it would report a removal that did not happen.
+    void Remove(const std::u16string& x, PathKind kind) {
+        const PathKind found = files_.Kind(x);
+        if (found == PathUnknown || (found == kind && !Delete(x, kind))) {
+            FailReplay(msg::kCannotAccess, x, x);
+        }
+    }
+
     FileSystem& files_;
     CrcFile& journal_;
 };

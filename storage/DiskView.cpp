@@ -201,6 +201,12 @@ void DiskView::Forget(const std::u16string& key) {
     }
 }
 
+void DiskView::Place(const std::u16string& key, Entry entry) {
+    Forget(key);
+    overlay_[key] = std::move(entry);
+    changed_ = true;
+}
+
 bool DiskView::HeldByRun(const std::u16string& path, bool below) const {
     const std::optional<std::u16string> key = ViewKey(path);
     if (!key) {
@@ -253,9 +259,7 @@ bool DiskView::DeleteFile(const std::u16string& path) {
     if (!MayChange(path, found)) {
         return false;
     }
-    Forget(found.key);
-    overlay_[found.key] = Entry::Removed(ViewPath(path).value_or(path));
-    changed_ = true;
+    Place(found.key, Entry::Removed(ViewPath(path).value_or(path)));
     return true;
 }
 
@@ -299,10 +303,8 @@ bool DiskView::MoveFile(const std::u16string& from, const std::u16string& to) {
         entry.path = *toPath + entry.path.substr(fromPath.size());
         carried.emplace(toBelow + it->first.substr(fromBelow.size()), std::move(entry));
     }
-    Forget(source.key);
-    Forget(target.key);
-    overlay_[source.key] = Entry::Removed(fromPath);
-    overlay_[target.key] = std::move(moved);
+    Place(source.key, Entry::Removed(fromPath));
+    Place(target.key, std::move(moved));
     overlay_.merge(carried);
     // Files held open inside a folder that moved are held where it went.
     for (auto& [handle, open] : open_) {
@@ -310,7 +312,6 @@ bool DiskView::MoveFile(const std::u16string& from, const std::u16string& to) {
             open.key = toBelow + open.key.substr(fromBelow.size());
         }
     }
-    changed_ = true;
     return true;
 }
 
@@ -343,11 +344,8 @@ bool DiskView::ReplaceFile(const std::u16string& from, const std::u16string& to)
     }
     Entry moved = Materialize(from, source);
     moved.path = ViewPath(to).value_or(to);
-    Forget(target.key);
-    Forget(source.key);
-    overlay_[source.key] = Entry::Removed(ViewPath(from).value_or(from));
-    overlay_[target.key] = std::move(moved);
-    changed_ = true;
+    Place(source.key, Entry::Removed(ViewPath(from).value_or(from)));
+    Place(target.key, std::move(moved));
     return true;
 }
 
@@ -370,7 +368,7 @@ bool DiskView::CopyFileMode(const std::u16string& from, const std::u16string& to
     Entry entry = Materialize(to, target);
     entry.info.isReadOnly = source->isReadOnly;
     entry.modeCopied = true;
-    overlay_[target.key] = std::move(entry);
+    overlay_[target.key] = std::move(entry);  // what the run changed below it stays
     changed_ = true;
     return true;
 }
@@ -399,13 +397,11 @@ bool DiskView::CreateFolder(const std::u16string& path) {
     if (!FolderMayBeWritten(parentPath)) {
         return false;
     }
-    Forget(found.key);
     Entry made;
     made.kind = Entry::Kind::Folder;
     made.path = full;
     made.info.isFolder = true;
-    overlay_[found.key] = std::move(made);
-    changed_ = true;
+    Place(found.key, std::move(made));
     return true;
 }
 
@@ -429,9 +425,7 @@ bool DiskView::RemoveFolder(const std::u16string& path) {
     if (!folders.empty() || !files.empty()) {
         return Fail(ENOTEMPTY);
     }
-    Forget(found.key);
-    overlay_[found.key] = Entry::Removed(ViewPath(path).value_or(path));
-    changed_ = true;
+    Place(found.key, Entry::Removed(ViewPath(path).value_or(path)));
     return true;
 }
 

@@ -76,6 +76,8 @@ class DiskView final : public FileSystem {
     Entry Materialize(const std::u16string& path, const Found& found);
     // `key` and everything below it leave the overlay.
     void Forget(const std::u16string& key);
+    // `entry` stands at `key` in place of whatever stood there, a change of the run's.
+    void Place(const std::u16string& key, Entry entry);
     // Whether the run holds the entry at `path`, or (where the system says so) one below it.
     bool HeldByRun(const std::u16string& path, bool below) const;
     // Whether the entry may be deleted or renamed now: not held by the run or another

@@ -122,7 +122,7 @@ Agreement Disagreement(const fs::path& project, const fixtures::MadeProject& mad
     LogRecorder checkLog;
     const basics::CheckVerdict verdict = check(ToU16(project), checkLog);
     if (StampTree(root) != before) {
-        return {verdict, "the check changed the tree", 0};
+        return {verdict, "the check changed the tree"};
     }
     const TreeStamps contents = Contents(root);
     LogRecorder runLog;
@@ -148,41 +148,16 @@ Agreement Disagreement(const fs::path& project, const fixtures::MadeProject& mad
             problem << "the logs differ";
         }
     }
-    const unsigned failure = result.Succeeded() ? 0 : result.failure->Message();
     if (problem.str().empty()) {
-        return {verdict, {}, failure};
+        return {verdict, {}};
     }
     problem << "\n  the check (" << VerdictName(verdict) << "):" << Joined(checkLog.lines)
             << "\n  the run:" << Joined(runLog.lines);
-    return {verdict, problem.str(), failure};
+    return {verdict, problem.str()};
 }
 
-}  // namespace
-
-Agreement CheckRecoveryAgainstRun(const fs::path& project, const fixtures::MadeProject& made) {
-    return Disagreement(
-        project, made,
-        [](const std::u16string& path, LogRecorder& log) {
-            return recovery::CheckRecovery(path, log);
-        },
-        [](const std::u16string& path, LogRecorder& log) {
-            return recovery::RecoverProject(path, log);
-        },
-        true);
-}
-
-Agreement CheckConversionAgainstRun(const fs::path& project, const fixtures::MadeProject& made) {
-    return Disagreement(
-        project, made,
-        [](const std::u16string& path, LogRecorder& log) {
-            return conversion::CheckConversion(path, log);
-        },
-        [](const std::u16string& path, LogRecorder& log) {
-            return conversion::ConvertProject(path, log);
-        },
-        false);
-}
-
+// At times, the mark of a replay of the project's first journal that stopped part-way, at
+// one of its records or, rarely, anywhere.
 void LeaveRandomMark(const fs::path& project, fixtures::Choices& choices) {
     const fs::path journal = project / ".rcv" / "1.m";
     if (!choices.Chance(15) || !fs::is_regular_file(fs::symlink_status(journal))) {
@@ -221,6 +196,8 @@ void LeaveRandomMark(const fs::path& project, fixtures::Choices& choices) {
     progress.Begin(ToU16(project), identity, end, std::nullopt);
 }
 
+// At times, what a conversion killed part-way leaves: its record, tables backed up and
+// partly written, renames made, the marker renamed.
 void InterruptConversionRandomly(const fs::path& project, fixtures::Choices& choices) {
     if (!choices.Chance(15) || !fs::is_regular_file(project / "0.vhtb") ||
         !fs::is_directory(project / ".own")) {
@@ -266,4 +243,50 @@ void InterruptConversionRandomly(const fs::path& project, fixtures::Choices& cho
     if (choices.Chance(30) && !fs::exists(project / "0.vhpt")) {
         fs::rename(project / "0.vhtb", project / "0.vhpt", error);  // the commit
     }
+}
+
+}  // namespace
+
+Agreement CheckAgainstRun(CheckedProgram program, const fs::path& folder,
+                          fixtures::Choices& choices) {
+    const fs::path project = folder / "p.mdpj";
+    if (program == CheckedProgram::Recovery) {
+        const fixtures::MadeProject made = fixtures::MakeRandomRecoveryProject(project, choices);
+        LeaveRandomMark(project, choices);
+        return Disagreement(
+            project, made,
+            [](const std::u16string& path, LogRecorder& log) {
+                return recovery::CheckRecovery(path, log);
+            },
+            [](const std::u16string& path, LogRecorder& log) {
+                return recovery::RecoverProject(path, log);
+            },
+            true);
+    }
+    const fixtures::MadeProject made = fixtures::MakeRandomVersion4Project(project, choices);
+    InterruptConversionRandomly(project, choices);
+    return Disagreement(
+        project, made,
+        [](const std::u16string& path, LogRecorder& log) {
+            return conversion::CheckConversion(path, log);
+        },
+        [](const std::u16string& path, LogRecorder& log) {
+            return conversion::ConvertProject(path, log);
+        },
+        false);
+}
+
+Tally CheckAgainstRuns(CheckedProgram program, std::uint32_t count) {
+    Tally tally;
+    for (std::uint32_t seed = 1; seed <= count; ++seed) {
+        const TempFolder folder(ScratchBase());
+        fixtures::RandomChoices choices(seed);
+        const Agreement agreement = CheckAgainstRun(program, folder.Path(), choices);
+        ++tally.verdicts[agreement.verdict];
+        if (!agreement.disagreement.empty()) {
+            tally.disagreements.push_back("project " + std::to_string(seed) + ": " +
+                                          agreement.disagreement);
+        }
+    }
+    return tally;
 }

@@ -6,8 +6,11 @@
 // for the fuzz target as much as for the tests.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "basics/Run.h"
 #include "tools/fixtures/RandomProject.h"
@@ -19,16 +22,22 @@
 struct Agreement {
     basics::CheckVerdict verdict = basics::CheckVerdict::WouldFail;
     std::string disagreement;
-    unsigned failure = 0;  // the message of the run's failure, if it failed
 };
-Agreement CheckRecoveryAgainstRun(const std::filesystem::path& project,
-                                  const fixtures::MadeProject& made);
-Agreement CheckConversionAgainstRun(const std::filesystem::path& project,
-                                    const fixtures::MadeProject& made);
 
-// At times, the mark of a replay of the project's first journal that stopped part-way,
-// at one of its records or, rarely, anywhere.
-void LeaveRandomMark(const std::filesystem::path& project, fixtures::Choices& choices);
-// At times, what a conversion killed part-way leaves: its record, tables backed up and
-// partly written, renames made, the marker renamed.
-void InterruptConversionRandomly(const std::filesystem::path& project, fixtures::Choices& choices);
+enum class CheckedProgram { Recovery, Conversion };
+
+// Makes a project for the program in `folder` (made), as its maker makes them from
+// `choices` (RandomProject.h): a recovery's now and then with the mark of a replay of its
+// first journal that stopped part-way, a conversion's now and then as a conversion killed
+// part-way leaves it. Then holds the check against the run.
+Agreement CheckAgainstRun(CheckedProgram program, const std::filesystem::path& folder,
+                          fixtures::Choices& choices);
+
+// Does that for `count` projects made with the seeds 1 to `count`, each in a folder of its
+// own on a memory file system where there is one (the runs flush what they write); how
+// often each verdict came, and every disagreement, with its seed.
+struct Tally {
+    std::map<basics::CheckVerdict, int> verdicts;
+    std::vector<std::string> disagreements;
+};
+Tally CheckAgainstRuns(CheckedProgram program, std::uint32_t count);
