@@ -1,11 +1,10 @@
-// The view's entries: what stands where, listings, and the changes a run makes to them.
+// The view's entries: what stands where, and listings with the run's changes laid over them.
 #include "storage/DiskView.h"
 
 #include <algorithm>
 #include <unordered_set>
 
 #include "basics/Failure.h"
-#include "platform/native_text.h"
 #include "storage/DiskViewParts.h"
 #include "storage/FolderWalk.h"
 #include "storage/Paths.h"
@@ -28,10 +27,6 @@ std::u16string FoldCase(std::u16string text) {
     return text;
 }
 
-std::u16string Below(const std::u16string& key) {
-    return key.empty() || key.back() != kNativeSeparator ? key + kNativeSeparator : key;
-}
-
 std::u16string LastName(const std::u16string& path) {
     return GetPathFileName(path);
 }
@@ -44,6 +39,10 @@ std::optional<std::u16string> ViewPath(const std::u16string& path) {
     } catch (const basics::Failure&) {
         return std::nullopt;  // a path that cannot be formed names nothing
     }
+}
+
+std::u16string KeyBelow(const std::u16string& key) {
+    return key.empty() || key.back() != kNativeSeparator ? key + kNativeSeparator : key;
 }
 
 std::optional<std::u16string> ViewKey(const std::u16string& path) {
@@ -144,7 +143,7 @@ Listing DiskView::List(const std::u16string& folder, NameList& folders, NameList
             break;
     }
     // The names the run changed below the folder decide over the disk's.
-    const std::u16string below = Below(found.key);
+    const std::u16string below = KeyBelow(found.key);
     std::unordered_set<std::u16string> changed;
     std::vector<const Entry*> children;
     for (auto it = overlay_.lower_bound(below);
@@ -194,7 +193,7 @@ DiskView::Entry DiskView::Materialize(const std::u16string& path, const Found& f
 
 void DiskView::Forget(const std::u16string& key) {
     overlay_.erase(key);
-    const std::u16string below = Below(key);
+    const std::u16string below = KeyBelow(key);
     auto it = overlay_.lower_bound(below);
     while (it != overlay_.end() && it->first.starts_with(below)) {
         it = overlay_.erase(it);
@@ -212,7 +211,7 @@ bool DiskView::HeldByRun(const std::u16string& path, bool below) const {
     if (!key) {
         return false;
     }
-    const std::u16string prefix = Below(*key);
+    const std::u16string prefix = KeyBelow(*key);
     return std::any_of(open_.begin(), open_.end(), [&](const auto& handle) {
         const Open& open = handle.second;
         return open.key == *key || (below && open.key.starts_with(prefix));
@@ -242,231 +241,6 @@ bool DiskView::MayChange(const std::u16string& path, const Found& found) {
         return Fail(platform::LastError());
     }
     return FolderMayBeWritten(GetPathFolder(ViewPath(path).value_or(path), true));
-}
-
-bool DiskView::DeleteFile(const std::u16string& path) {
-    const Found found = Find(path);
-    const std::optional<platform::EntryInfo> info = GetEntryInfo(path);
-    if (!info) {
-        return false;
-    }
-    if (info->isFolder && !info->isLink) {
-        return Fail(EISDIR);
-    }
-    if (!info->isLink && info->isReadOnly) {
-        return Fail(EACCES);
-    }
-    if (!MayChange(path, found)) {
-        return false;
-    }
-    Place(found.key, Entry::Removed(ViewPath(path).value_or(path)));
-    return true;
-}
-
-bool DiskView::MoveFile(const std::u16string& from, const std::u16string& to) {
-    const Found source = Find(from);
-    const std::optional<platform::EntryInfo> info = GetEntryInfo(from);
-    if (!info) {
-        return false;
-    }
-    const Found target = Find(to);
-    if (GetEntryInfo(to)) {
-        return Fail(EEXIST);
-    }
-    if (lastError_ != ENOENT) {
-        return false;
-    }
-    const std::optional<std::u16string> toPath = ViewPath(to);
-    const std::optional<platform::EntryInfo> parent = GetEntryInfo(GetPathFolder(*toPath, true));
-    if (!parent) {
-        return false;
-    }
-    if (!parent->isFolder || parent->isLink) {
-        return Fail(ENOTDIR);
-    }
-    if (info->isFolder && target.key.starts_with(Below(source.key))) {
-        return Fail(EINVAL);  // a folder cannot go into itself
-    }
-    if (!MayChange(from, source) || !FolderMayBeWritten(GetPathFolder(*toPath, true))) {
-        return false;
-    }
-    const std::u16string fromPath = ViewPath(from).value_or(from);
-    Entry moved = Materialize(from, source);
-    moved.path = *toPath;
-    // What the view changed below the entry goes along with it.
-    std::map<std::u16string, Entry> carried;
-    const std::u16string fromBelow = Below(source.key);
-    const std::u16string toBelow = Below(target.key);
-    for (auto it = overlay_.lower_bound(fromBelow);
-         it != overlay_.end() && it->first.starts_with(fromBelow); ++it) {
-        Entry entry = it->second;
-        entry.path = *toPath + entry.path.substr(fromPath.size());
-        carried.emplace(toBelow + it->first.substr(fromBelow.size()), std::move(entry));
-    }
-    Place(source.key, Entry::Removed(fromPath));
-    Place(target.key, std::move(moved));
-    overlay_.merge(carried);
-    // Files held open inside a folder that moved are held where it went.
-    for (auto& [handle, open] : open_) {
-        if (open.key.starts_with(fromBelow)) {
-            open.key = toBelow + open.key.substr(fromBelow.size());
-        }
-    }
-    return true;
-}
-
-bool DiskView::ReplaceFile(const std::u16string& from, const std::u16string& to) {
-    const Found source = Find(from);
-    const std::optional<platform::EntryInfo> info = GetEntryInfo(from);
-    if (!info) {
-        return false;
-    }
-    if (info->isFolder && !info->isLink) {
-        return Fail(EISDIR);
-    }
-    const Found target = Find(to);
-    if (const std::optional<platform::EntryInfo> replaced = GetEntryInfo(to)) {
-        if (replaced->isFolder && !replaced->isLink) {
-            return Fail(EISDIR);
-        }
-        if (!replaced->isLink && replaced->isReadOnly) {
-            return Fail(EACCES);
-        }
-        if (!MayChange(to, target)) {
-            return false;
-        }
-    } else if (lastError_ != ENOENT) {
-        return false;
-    }
-    if (!MayChange(from, source) ||
-        !FolderMayBeWritten(GetPathFolder(ViewPath(to).value_or(to), true))) {
-        return false;
-    }
-    Entry moved = Materialize(from, source);
-    moved.path = ViewPath(to).value_or(to);
-    Place(source.key, Entry::Removed(ViewPath(from).value_or(from)));
-    Place(target.key, std::move(moved));
-    return true;
-}
-
-bool DiskView::CopyFileMode(const std::u16string& from, const std::u16string& to) {
-    const std::optional<platform::EntryInfo> source = GetEntryInfo(from);
-    if (!source) {
-        return false;
-    }
-    if (source->isFolder || source->isLink) {
-        return Fail(EINVAL);
-    }
-    const Found target = Find(to);
-    const std::optional<platform::EntryInfo> info = GetEntryInfo(to);
-    if (!info) {
-        return false;
-    }
-    if (info->isLink) {
-        return Fail(ELOOP);  // a link in the target's place is not followed
-    }
-    Entry entry = Materialize(to, target);
-    entry.info.isReadOnly = source->isReadOnly;
-    entry.modeCopied = true;
-    overlay_[target.key] = std::move(entry);  // what the run changed below it stays
-    changed_ = true;
-    return true;
-}
-
-bool DiskView::CreateFolder(const std::u16string& path) {
-    const Found found = Find(path);
-    if (GetEntryInfo(path)) {
-        return Fail(EEXIST);
-    }
-    if (lastError_ != ENOENT) {
-        return false;
-    }
-    const std::u16string full = ViewPath(path).value_or(path);
-    const std::u16string parentPath = GetPathFolder(full, true);
-    const std::optional<platform::EntryInfo> parent = GetEntryInfo(parentPath);
-    if (!parent) {
-        return false;
-    }
-    if (!parent->isFolder || parent->isLink) {
-        return Fail(ENOTDIR);
-    }
-    std::string native;
-    if (!platform::ToNative(full, native)) {
-        return Fail(EILSEQ);
-    }
-    if (!FolderMayBeWritten(parentPath)) {
-        return false;
-    }
-    Entry made;
-    made.kind = Entry::Kind::Folder;
-    made.path = full;
-    made.info.isFolder = true;
-    Place(found.key, std::move(made));
-    return true;
-}
-
-bool DiskView::RemoveFolder(const std::u16string& path) {
-    const Found found = Find(path);
-    const std::optional<platform::EntryInfo> info = GetEntryInfo(path);
-    if (!info) {
-        return false;
-    }
-    if (!info->isFolder || info->isLink) {
-        return Fail(ENOTDIR);
-    }
-    if (!MayChange(path, found)) {
-        return false;
-    }
-    NameList folders;
-    NameList files;
-    if (List(path, folders, files) == Listing::Broken) {
-        return false;
-    }
-    if (!folders.empty() || !files.empty()) {
-        return Fail(ENOTEMPTY);
-    }
-    Place(found.key, Entry::Removed(ViewPath(path).value_or(path)));
-    return true;
-}
-
-bool DiskView::SyncFolder(const std::u16string& path) {
-    const std::optional<platform::EntryInfo> info = GetEntryInfo(path);
-    if (!info) {
-        return false;
-    }
-    if (info->isLink) {
-        return Fail(ELOOP);
-    }
-    return info->isFolder || Fail(ENOTDIR);
-}
-
-bool DiskView::CanReadAndWrite(const std::u16string& path) {
-    const Found found = Find(path);
-    switch (found.where) {
-        case Found::Where::Nowhere:
-            return Fail(found.error);
-        case Found::Where::Disk:
-            return platform::CanReadAndWrite(found.disk) || Fail(platform::LastError());
-        case Found::Where::Overlay:
-            break;
-    }
-    const Entry& entry = *found.entry;
-    if (!entry.disk.empty() && !entry.modeCopied) {
-        return platform::CanReadAndWrite(entry.disk) || Fail(platform::LastError());
-    }
-    return entry.info.isLink || !entry.info.isReadOnly || Fail(EACCES);
-}
-
-bool DiskView::CanWriteToFolder(const std::u16string& folder) {
-    const std::optional<platform::EntryInfo> info = GetEntryInfo(folder);
-    if (!info) {
-        return false;
-    }
-    if (!info->isFolder || info->isLink) {
-        return Fail(ENOTDIR);  // a link is not probed: nothing is made behind it
-    }
-    // The probe's test without the probe: whether entries may be made and removed there.
-    return FolderMayBeWritten(folder);
 }
 
 }  // namespace storage

@@ -60,5 +60,7 @@ struct DiskView::Open {
 std::optional<std::u16string> ViewKey(const std::u16string& path);
 // The absolute form of a path, as the view names it.
 std::optional<std::u16string> ViewPath(const std::u16string& path);
+// What the keys of the entries below `key` begin with.
+std::u16string KeyBelow(const std::u16string& key);
 
 }  // namespace storage
