@@ -8,6 +8,7 @@
 // nothing); LastError() then holds why, as an errno value on every system.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -86,6 +87,16 @@ bool DeleteFile(const std::u16string& path);
 inline constexpr bool kHeldFileKeepsItsFolder = true;
 #else
 inline constexpr bool kHeldFileKeepsItsFolder = false;
+#endif
+// The error numbers that the systems give otherwise, for code that must answer as its
+// system: for a path whose folder on the way is a file, and for a write through a handle
+// opened to read.
+#if defined(_WIN32)
+inline constexpr int kErrorPathThroughAFile = ENOENT;
+inline constexpr int kErrorWriteToAReader = EACCES;
+#else
+inline constexpr int kErrorPathThroughAFile = ENOTDIR;
+inline constexpr int kErrorWriteToAReader = EBADF;
 #endif
 // Whether names that differ only in case name the same entry.
 #if defined(_WIN32)

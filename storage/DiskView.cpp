@@ -97,7 +97,7 @@ DiskView::Found DiskView::Find(const std::u16string& path) const {
             found.where = Found::Where::Disk;
             found.disk = entry.disk + full->substr(cut);
         } else if (entry.kind == Entry::Kind::File) {
-            found.error = ENOTDIR;
+            found.error = platform::kErrorPathThroughAFile;
         }
         return found;
     }
@@ -222,6 +222,11 @@ bool DiskView::FolderMayBeWritten(const std::u16string& folder) {
     const Found found = Find(folder);
     if (found.where == Found::Where::Nowhere) {
         return Fail(found.error);
+    }
+    // A folder the run holds (its lock) was probed before the run took it; asked again, the
+    // system would see the view's own hold of it.
+    if (HeldByRun(folder, false)) {
+        return true;
     }
     const std::u16string& disk = found.where == Found::Where::Disk ? found.disk : found.entry->disk;
     if (disk.empty()) {

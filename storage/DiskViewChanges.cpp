@@ -46,7 +46,7 @@ bool DiskView::MoveFile(const std::u16string& from, const std::u16string& to) {
         return false;
     }
     if (!parent->isFolder || parent->isLink) {
-        return Fail(ENOTDIR);
+        return Fail(platform::kErrorPathThroughAFile);
     }
     if (info->isFolder && target.key.starts_with(KeyBelow(source.key))) {
         return Fail(EINVAL);  // a folder cannot go into itself
@@ -152,7 +152,7 @@ bool DiskView::CreateFolder(const std::u16string& path) {
         return false;
     }
     if (!parent->isFolder || parent->isLink) {
-        return Fail(ENOTDIR);
+        return Fail(platform::kErrorPathThroughAFile);
     }
     std::string native;
     if (!platform::ToNative(full, native)) {

@@ -36,7 +36,8 @@ platform::Handle DiskView::OpenFile(const std::u16string& path, const platform::
         const std::u16string folder = GetPathFolder(open.path, true);
         const std::optional<platform::EntryInfo> parent = GetEntryInfo(folder);
         std::string native;
-        if (!parent || (!(parent->isFolder && !parent->isLink) && Fail(ENOTDIR)) ||
+        if (!parent ||
+            (!(parent->isFolder && !parent->isLink) && Fail(platform::kErrorPathThroughAFile)) ||
             (!platform::ToNative(open.path, native) && Fail(EILSEQ)) ||
             !FolderMayBeWritten(folder)) {
             return platform::kInvalidHandle;
@@ -192,8 +193,11 @@ bool DiskView::WriteFile(platform::Handle handle, const void* buffer, std::uint3
                          std::uint32_t& done) {
     done = 0;
     const auto it = open_.find(handle);
-    if (it == open_.end() || it->second.mode.access != platform::Access::ReadWrite) {
+    if (it == open_.end()) {
         return Fail(EBADF);
+    }
+    if (it->second.mode.access != platform::Access::ReadWrite) {
+        return Fail(platform::kErrorWriteToAReader);
     }
     Open& open = it->second;
     if (static_cast<std::int64_t>(open.position) + count > platform::kMaxFilePosition) {

@@ -37,7 +37,7 @@ struct DiskView::Found {
     std::u16string key;
     std::u16string disk;           // Disk: the entry's path on the disk
     const Entry* entry = nullptr;  // Overlay
-    int error = ENOENT;            // Nowhere: ENOENT, or ENOTDIR below a file
+    int error = ENOENT;            // Nowhere: ENOENT, or why not (below a file, too long)
 };
 
 // A file the run holds open.

@@ -7,6 +7,7 @@
 
 #include "storage/ErrorSites.h"
 #include "storage/FolderWalk.h"
+#include "storage/PathStyleRules.h"
 #include "storage/Paths.h"
 
 namespace storage {
@@ -19,18 +20,23 @@ bool IsMissing(int error) {
     return error == ENOENT || error == ENOTDIR;
 }
 
-// The folder part of a pattern: everything before its last separator.
-std::u16string PatternFolder(const std::u16string& pattern) {
-    const std::size_t cut = pattern.rfind(kNativeSeparator);
-    if (cut == std::u16string::npos) {
-        return u".";
+// Where a pattern's mask begins: after its last separator, or 0 without one.
+std::size_t MaskStart(const std::u16string& pattern) {
+    for (std::size_t at = pattern.size(); at != 0; --at) {
+        if (IsPathSeparator(pattern[at - 1], kNativeStyle)) {
+            return at;
+        }
     }
-    return cut == 0 ? std::u16string(1, kNativeSeparator) : pattern.substr(0, cut);
+    return 0;
 }
 
-std::u16string PatternMask(const std::u16string& pattern) {
-    const std::size_t cut = pattern.rfind(kNativeSeparator);
-    return cut == std::u16string::npos ? pattern : pattern.substr(cut + 1);
+// The folder part of a pattern: everything before its last separator.
+std::u16string PatternFolder(const std::u16string& pattern) {
+    const std::size_t mask = MaskStart(pattern);
+    if (mask == 0) {
+        return u".";
+    }
+    return mask == 1 ? pattern.substr(0, 1) : pattern.substr(0, mask - 1);
 }
 
 // Appends the names that match `mask`, in code-unit order.
@@ -52,8 +58,9 @@ void RefuseShortPath(const std::u16string& path) {
     }
     std::u16string full;
     try {
-        // Against the root, so a relative path can only come out shorter than it is.
-        full = GetFullPath(path, kNativeStyle, std::u16string(1, kNativeSeparator));
+        // Against a root, so a relative path can only come out shorter than it is; on
+        // Windows a drive's, as a path that begins with a separator belongs to one.
+        full = GetFullPath(path, kNativeStyle, kNativeStyle == PathStyle::Windows ? u"C:\\" : u"/");
     } catch (const basics::Failure&) {
         basics::RaiseInternalError(site::kShortPathToDelete);
     }
@@ -96,7 +103,7 @@ bool FileSystem::ListFolder(NameList& folders, NameList& files, const std::u16st
         case Listing::Whole:
             break;
     }
-    const std::u16string mask = PatternMask(pattern);
+    const std::u16string mask = pattern.substr(MaskStart(pattern));
     AppendMatching(folders, foundFolders, mask);
     AppendMatching(files, foundFiles, mask);
     return true;

@@ -89,14 +89,16 @@ TEST(FileDialogTest, AnEnteredNameIsChosenWithTheProjectExtensionWhenItHasNone) 
     const std::vector<Case> cases = {
         {"notes.txt", "notes.txt"},
         {"report", "report.mdpj"},
-        {QString::fromStdString(tree.Path("plain/x.mdpj").string()), "plain/x.mdpj"},
+        {QString::fromStdString(tree.Path("plain/x.mdpj").make_preferred().string()),
+         "plain/x.mdpj"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entered.toStdString());
         FileDialog dialog(tree.U16("*.mdpj").c_str(), nullptr, nullptr);
         WhenShown([&](QFileDialog& shown) { EnterName(shown, c.entered); });
         EXPECT_EQ(dialog.DoModal(), 1);
-        EXPECT_EQ(platform::ToUtf8(dialog.GetPathName()), tree.Path(c.chosen).string());
+        EXPECT_EQ(platform::ToUtf8(dialog.GetPathName()),
+                  tree.Path(c.chosen).make_preferred().string());
     }
 }
 

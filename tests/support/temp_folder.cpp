@@ -29,9 +29,14 @@ void MakeFoldersWritable(const fs::path& root) {
 TempFolder::TempFolder() : TempFolder(fs::temp_directory_path()) {}
 
 fs::path ScratchBase() {
+#ifndef _WIN32
     std::error_code error;
     const fs::path memory = "/dev/shm";
-    return fs::is_directory(memory, error) ? memory : fs::temp_directory_path();
+    if (fs::is_directory(memory, error)) {
+        return memory;
+    }
+#endif
+    return fs::temp_directory_path();
 }
 
 TempFolder::TempFolder(const fs::path& base, std::string_view prefix) {
