@@ -104,6 +104,9 @@ inline constexpr bool kNamesIgnoreCase = true;
 #else
 inline constexpr bool kNamesIgnoreCase = false;
 #endif
+// Whether the system takes `path` for a name as it stands; false (EILSEQ) for one it cannot
+// write down: with a NUL, or on POSIX without a native form (half a UTF-16 pair).
+bool CanName(const std::u16string& path);
 // Whether another opener lets the entry be deleted or renamed now, asked without changing
 // anything: false (EBUSY, or the system's sharing error) while another program holds it.
 // A file that cannot be opened to ask counts as free, as no program of ours holds it.

@@ -235,6 +235,26 @@ bool DiskView::FolderMayBeWritten(const std::u16string& folder) {
     return platform::CanWriteInFolder(disk) || Fail(platform::LastError());
 }
 
+bool DiskView::FreeToMake(const std::u16string& path) {
+    if (GetEntryInfo(path)) {
+        return Fail(EEXIST);
+    }
+    // Not there, also as a name below a file (some systems say so); which of the two the
+    // folder tells next.
+    if (lastError_ != ENOENT && lastError_ != ENOTDIR) {
+        return false;
+    }
+    const std::u16string full = ViewPath(path).value_or(path);
+    const std::optional<platform::EntryInfo> parent = GetEntryInfo(GetPathFolder(full, true));
+    if (!parent) {
+        return false;
+    }
+    if (!parent->isFolder || parent->isLink) {
+        return Fail(platform::kErrorPathThroughAFile);
+    }
+    return platform::CanName(full) || Fail(EILSEQ);
+}
+
 bool DiskView::MayChange(const std::u16string& path, const Found& found) {
     const bool isFolder =
         found.where == Found::Where::Overlay && found.entry->kind == Entry::Kind::Folder;

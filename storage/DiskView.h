@@ -83,6 +83,10 @@ class DiskView final : public FileSystem {
     // Whether the entry may be deleted or renamed now: not held by the run or another
     // program, and in a folder that may be written.
     bool MayChange(const std::u16string& path, const Found& found);
+    // Whether nothing stands at `path` and an entry could be made there: in a folder, under
+    // a name the system takes. Fails as the disk would: EEXIST, ENOENT, the system's error
+    // for a path through a file, EILSEQ.
+    bool FreeToMake(const std::u16string& path);
     bool FolderMayBeWritten(const std::u16string& folder);
     // The content behind an open file, made the overlay's own for a change.
     ViewContent& ContentToChange(Open& open);

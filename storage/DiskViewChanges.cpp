@@ -1,7 +1,6 @@
 // The changes a run makes to the view's entries, each refused as the disk would refuse it.
 #include <cerrno>
 
-#include "platform/native_text.h"
 #include "storage/DiskView.h"
 #include "storage/DiskViewParts.h"
 #include "storage/Paths.h"
@@ -34,20 +33,10 @@ bool DiskView::MoveFile(const std::u16string& from, const std::u16string& to) {
         return false;
     }
     const Found target = Find(to);
-    if (GetEntryInfo(to)) {
-        return Fail(EEXIST);
-    }
-    if (lastError_ != ENOENT) {
+    if (!FreeToMake(to)) {
         return false;
     }
     const std::optional<std::u16string> toPath = ViewPath(to);
-    const std::optional<platform::EntryInfo> parent = GetEntryInfo(GetPathFolder(*toPath, true));
-    if (!parent) {
-        return false;
-    }
-    if (!parent->isFolder || parent->isLink) {
-        return Fail(platform::kErrorPathThroughAFile);
-    }
     if (info->isFolder && target.key.starts_with(KeyBelow(source.key))) {
         return Fail(EINVAL);  // a folder cannot go into itself
     }
@@ -139,26 +128,11 @@ bool DiskView::CopyFileMode(const std::u16string& from, const std::u16string& to
 
 bool DiskView::CreateFolder(const std::u16string& path) {
     const Found found = Find(path);
-    if (GetEntryInfo(path)) {
-        return Fail(EEXIST);
-    }
-    if (lastError_ != ENOENT) {
+    if (!FreeToMake(path)) {
         return false;
     }
     const std::u16string full = ViewPath(path).value_or(path);
-    const std::u16string parentPath = GetPathFolder(full, true);
-    const std::optional<platform::EntryInfo> parent = GetEntryInfo(parentPath);
-    if (!parent) {
-        return false;
-    }
-    if (!parent->isFolder || parent->isLink) {
-        return Fail(platform::kErrorPathThroughAFile);
-    }
-    std::string native;
-    if (!platform::ToNative(full, native)) {
-        return Fail(EILSEQ);
-    }
-    if (!FolderMayBeWritten(parentPath)) {
+    if (!FolderMayBeWritten(GetPathFolder(full, true))) {
         return false;
     }
     Entry made;

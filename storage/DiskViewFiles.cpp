@@ -2,7 +2,6 @@
 // disk until the run changes a file, and contents as pieces once it has.
 #include <algorithm>
 
-#include "platform/native_text.h"
 #include "storage/DiskView.h"
 #include "storage/DiskViewParts.h"
 #include "storage/Paths.h"
@@ -26,20 +25,7 @@ platform::Handle DiskView::OpenFile(const std::u16string& path, const platform::
     open.path = ViewPath(path).value_or(path);
     open.mode = mode;
     if (mode.disposition == platform::Disposition::CreateNew) {
-        if (GetEntryInfo(path)) {
-            Fail(EEXIST);
-            return platform::kInvalidHandle;
-        }
-        if (lastError_ != ENOENT) {
-            return platform::kInvalidHandle;
-        }
-        const std::u16string folder = GetPathFolder(open.path, true);
-        const std::optional<platform::EntryInfo> parent = GetEntryInfo(folder);
-        std::string native;
-        if (!parent ||
-            (!(parent->isFolder && !parent->isLink) && Fail(platform::kErrorPathThroughAFile)) ||
-            (!platform::ToNative(open.path, native) && Fail(EILSEQ)) ||
-            !FolderMayBeWritten(folder)) {
+        if (!FreeToMake(path) || !FolderMayBeWritten(GetPathFolder(open.path, true))) {
             return platform::kInvalidHandle;
         }
         Entry made;

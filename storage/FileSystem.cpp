@@ -51,7 +51,8 @@ void AppendMatching(NameList& to, NameList& names, const std::u16string& mask) {
 
 constexpr std::size_t kShortestPath = 4;
 
-// Refuses paths that name a root, also when written long ("////", "/tmp/..").
+// Refuses paths that name a root or a folder of a name shorter than three characters in
+// it, also when written long ("////", "/tmp/..", "C:\a").
 void RefuseShortPath(const std::u16string& path) {
     if (path.size() < kShortestPath) {
         basics::RaiseInternalError(site::kShortPathToDelete);
@@ -64,7 +65,8 @@ void RefuseShortPath(const std::u16string& path) {
     } catch (const basics::Failure&) {
         basics::RaiseInternalError(site::kShortPathToDelete);
     }
-    if (WithoutTrailingSeparators(full).size() < kShortestPath) {
+    // A drive's letter makes no path longer.
+    if (WithoutTrailingSeparators(full).size() - DriveLength(full, kNativeStyle) < kShortestPath) {
         basics::RaiseInternalError(site::kShortPathToDelete);
     }
 }

@@ -323,6 +323,11 @@ bool CanReadAndWrite(const std::u16string& path) {
     return true;
 }
 
+bool CanName(const std::u16string& path) {
+    std::string native;
+    return Native(path, native);
+}
+
 bool CanWriteInFolder(const std::u16string& path) {
     std::string native;
     if (!Native(path, native)) {

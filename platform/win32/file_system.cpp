@@ -184,6 +184,11 @@ bool CanReadAndWrite(const std::u16string& path) {
     return !entry.IsReadOnlyFile() || Fail(EACCES);
 }
 
+bool CanName(const std::u16string& path) {
+    std::wstring wide;
+    return detail::WidePath(path, wide);
+}
+
 bool CanWriteInFolder(const std::u16string& path) {
     Entry entry;
     if (!Examine(path, entry)) {
@@ -199,7 +204,9 @@ bool CanWriteInFolder(const std::u16string& path) {
     const HANDLE folder =
         OpenFolder(entry.path, FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD);
     if (folder == INVALID_HANDLE_VALUE) {
-        return FailLastError();
+        // Another program that holds the folder refuses to share it, which keeps nobody
+        // from adding entries to it: only its rights could, and they are untold then.
+        return ::GetLastError() == ERROR_SHARING_VIOLATION || FailLastError();
     }
     win::CloseHandle(folder);
     return true;

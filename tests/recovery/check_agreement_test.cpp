@@ -3,32 +3,14 @@
 // what the recovery then does.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "recovery_fixture.h"
-#include "support/check_agreement.h"
+#include "support/check_sweep.h"
 
 namespace {
 
-using basics::CheckVerdict;
-
-#ifdef _WIN32
-constexpr std::uint32_t kProjects = 150;
-#else
-constexpr std::uint32_t kProjects = 3000;
-#endif
-
 TEST(RecoveryCheckAgreement, TheCheckForetellsTheRecoveryOfEveryProject) {
     RecoveryMessages messages;
-    const Tally tally = CheckAgainstRuns(CheckedProgram::Recovery, kProjects);
-    EXPECT_EQ(tally.disagreements, std::vector<std::string>{});
-    // The projects are of every kind: some a run has nothing to do for, most it works on,
-    // some it cannot.
-    for (const CheckVerdict verdict :
-         {CheckVerdict::NothingToDo, CheckVerdict::WorkToDo, CheckVerdict::WouldFail}) {
-        EXPECT_GT(tally.verdicts.count(verdict) != 0 ? tally.verdicts.at(verdict) : 0, 0);
-    }
+    ExpectTheCheckForetellsEveryRun(CheckedProgram::Recovery);
 }
 
 }  // namespace

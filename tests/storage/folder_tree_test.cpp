@@ -279,7 +279,12 @@ TEST(CopyFolderTreeTest, AListingThatBreaksOffIsAFailure) {
 
 TEST(DeleteFolderTreeTest, RefusesPathsThatNameARoot) {
     ScopedTestMessages messages({{256, u"internal error %hs(%d)"}});
-    const std::u16string paths[] = {u"", u"/", u"/ab", u"////", u"/tmp/..", u"/a/../b", u"/./."};
+    const std::u16string paths[] = {
+        u"",     u"/",      u"/ab",           u"////", u"/tmp/..", u"/a/../b", u"/./.",
+#ifdef _WIN32
+        u"C:\\", u"C:\\ab", u"D:\\x\\..\\ab", u"\\ab",
+#endif
+    };
     for (const std::u16string& path : paths) {
         SCOPED_TRACE(std::string(path.begin(), path.end()));
         try {

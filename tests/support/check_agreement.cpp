@@ -275,18 +275,3 @@ Agreement CheckAgainstRun(CheckedProgram program, const fs::path& folder,
         },
         false);
 }
-
-Tally CheckAgainstRuns(CheckedProgram program, std::uint32_t count) {
-    Tally tally;
-    for (std::uint32_t seed = 1; seed <= count; ++seed) {
-        const TempFolder folder(ScratchBase());
-        fixtures::RandomChoices choices(seed);
-        const Agreement agreement = CheckAgainstRun(program, folder.Path(), choices);
-        ++tally.verdicts[agreement.verdict];
-        if (!agreement.disagreement.empty()) {
-            tally.disagreements.push_back("project " + std::to_string(seed) + ": " +
-                                          agreement.disagreement);
-        }
-    }
-    return tally;
-}

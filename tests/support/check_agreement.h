@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -32,12 +31,3 @@ enum class CheckedProgram { Recovery, Conversion };
 // part-way leaves it. Then holds the check against the run.
 Agreement CheckAgainstRun(CheckedProgram program, const std::filesystem::path& folder,
                           fixtures::Choices& choices);
-
-// Does that for `count` projects made with the seeds 1 to `count`, each in a folder of its
-// own on a memory file system where there is one (the runs flush what they write); how
-// often each verdict came, and every disagreement, with its seed.
-struct Tally {
-    std::map<basics::CheckVerdict, int> verdicts;
-    std::vector<std::string> disagreements;
-};
-Tally CheckAgainstRuns(CheckedProgram program, std::uint32_t count);
