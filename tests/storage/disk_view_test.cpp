@@ -173,14 +173,16 @@ const ViewCase kCases[] = {
              File file(files);
              OpenStep(file, root, path, mode, trace);
          }
-         // A name the system cannot take (half a pair of UTF-16 units), in a folder of the
-         // disk and in one the run made.
+#ifndef _WIN32
+         // A name the system cannot take (half a pair of UTF-16 units, which Windows takes),
+         // in a folder of the disk and in one the run made.
          trace.push_back(Answer(files.CreateFolder(At(root, "made")), files));
          for (const char* folder : {"sub", "made"}) {
              File odd(files);
              const std::u16string name = ToU16(root / folder / "odd") + u"\xD800";
              trace.push_back(Answer(odd.Open(name, platform::kCreateExclusive), files));
          }
+#endif
      }},
     {"the run's own open files keep each other out", MakeTree,
      [](FileSystem& files, const fs::path& root, std::vector<std::string>& trace) {

@@ -12,7 +12,7 @@
 namespace {
 
 #ifdef _WIN32
-constexpr std::uint32_t kProjects = 150;
+constexpr std::uint32_t kProjects = 300;
 #else
 constexpr std::uint32_t kProjects = 3000;
 #endif
