@@ -22,6 +22,7 @@
     X(Rename, "MoveFileExW")                    \
     X(Replace, "MoveFileExW(REPLACE_EXISTING)") \
     X(Copy, "CopyFileExW")                      \
+    X(FreeSpace, "GetDiskFreeSpaceW")           \
     X(SetAttributes, "SetFileAttributesW")      \
     X(OpenFolder, "FindFirstFileExW")           \
     X(ReadFolder, "FindNextFileW")              \
@@ -67,6 +68,8 @@
     X(Environment, "getenv")        \
     X(ChangeMode, "fchmod")         \
     X(Access, "faccessat")          \
+    X(FreeSpace, "statvfs")         \
+    X(UserId, "geteuid")            \
     X(ReadLink, "readlink")         \
     X(MakeLink, "symlink")          \
     X(Random, "getrandom")          \

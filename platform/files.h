@@ -104,6 +104,13 @@ inline constexpr bool kNamesIgnoreCase = true;
 #else
 inline constexpr bool kNamesIgnoreCase = false;
 #endif
+// The room left on the file system that holds the entry at `path`: the bytes this user
+// may still write there, and the size of the blocks in which files take it.
+struct FreeSpace {
+    std::uint64_t bytes = 0;
+    std::uint64_t blockSize = 0;
+};
+std::optional<FreeSpace> GetFreeSpace(const std::u16string& path);
 // Whether the system takes `path` for a name as it stands; false (EILSEQ) for one it cannot
 // write down: with a NUL, or on POSIX without a native form (half a UTF-16 pair).
 bool CanName(const std::u16string& path);

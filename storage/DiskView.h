@@ -11,6 +11,13 @@
 // held on the disk for as long as the run holds it, so that other programs stay out while
 // the check looks. Among the run's own open files the view keeps the share modes itself.
 //
+// The room of the file system is kept as the disk would have it: asked once, at the first
+// change that takes or gives back blocks, then counted in blocks as the run writes into
+// holes and past the end, cuts files short and deletes them. A write that finds no room
+// stores what fits and fails (ENOSPC) as the disk's would. The count is that of file
+// systems that take room for file data alone, in blocks, and one file system for the run:
+// folders, and what others write meanwhile, take none.
+//
 // Every walk of a run lists a folder in code-unit order (FileSystem::ListFolder), so that
 // the order in which the run meets entries does not depend on where a file system puts a
 // name that the run made.
@@ -88,6 +95,17 @@ class DiskView final : public FileSystem {
     // for a path through a file, EILSEQ.
     bool FreeToMake(const std::u16string& path);
     bool FolderMayBeWritten(const std::u16string& folder);
+    // Whether the room of the file system is known, asked of the disk the first time at
+    // `near` or the nearest folder above it that stands on the disk.
+    bool KnowsSpace(const std::u16string& near);
+    // How many bytes of a write of `count` at `at` into `content` there is room for: all,
+    // or those before the first block that cannot be had. Takes the blocks they need.
+    std::uint64_t RoomFor(const Open& open, const ViewContent& content, std::uint64_t at,
+                          std::uint64_t count);
+    // Gives back the blocks of the file at `path`, which the run deletes or replaces.
+    void GiveBackBlocksOf(const std::u16string& path, const Found& found);
+    // Cuts or grows the content of an open file, counting the blocks it gives back.
+    void Resize(Open& open, std::uint64_t size);
     // The content behind an open file, made the overlay's own for a change.
     ViewContent& ContentToChange(Open& open);
     // Opens the disk file behind an open file that the run has not changed, to read it.
@@ -100,6 +118,9 @@ class DiskView final : public FileSystem {
     WrittenBudget written_;
     int lastError_ = 0;
     bool changed_ = false;
+    bool spaceAsked_ = false;
+    std::uint64_t blockSize_ = 0;  // 0: the disk could not tell the room it has
+    std::uint64_t blocksLeft_ = 0;
 };
 
 }  // namespace storage

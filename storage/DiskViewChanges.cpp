@@ -22,6 +22,9 @@ bool DiskView::DeleteFile(const std::u16string& path) {
     if (!MayChange(path, found)) {
         return false;
     }
+    if (!info->isLink) {
+        GiveBackBlocksOf(path, found);
+    }
     Place(found.key, Entry::Removed(ViewPath(path).value_or(path)));
     return true;
 }
@@ -78,7 +81,8 @@ bool DiskView::ReplaceFile(const std::u16string& from, const std::u16string& to)
         return Fail(EISDIR);
     }
     const Found target = Find(to);
-    if (const std::optional<platform::EntryInfo> replaced = GetEntryInfo(to)) {
+    const std::optional<platform::EntryInfo> replaced = GetEntryInfo(to);
+    if (replaced) {
         if (replaced->isFolder && !replaced->isLink) {
             return Fail(EISDIR);
         }
@@ -94,6 +98,9 @@ bool DiskView::ReplaceFile(const std::u16string& from, const std::u16string& to)
     if (!MayChange(from, source) ||
         !FolderMayBeWritten(GetPathFolder(ViewPath(to).value_or(to), true))) {
         return false;
+    }
+    if (replaced && !replaced->isLink) {
+        GiveBackBlocksOf(to, target);
     }
     Entry moved = Materialize(from, source);
     moved.path = ViewPath(to).value_or(to);

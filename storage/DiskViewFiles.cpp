@@ -189,17 +189,22 @@ bool DiskView::WriteFile(platform::Handle handle, const void* buffer, std::uint3
     if (static_cast<std::int64_t>(open.position) + count > platform::kMaxFilePosition) {
         return Fail(EFBIG);
     }
-    if (count != 0) {
+    if (count == 0) {
+        return true;
+    }
+    ViewContent& content = ContentToChange(open);
+    const auto room = static_cast<std::uint32_t>(RoomFor(open, content, open.position, count));
+    if (room != 0) {
         ViewContent::Piece piece;
         piece.kind = ViewContent::Piece::Kind::Written;
-        piece.length = count;
-        piece.written = written_.Keep(buffer, count);
-        ContentToChange(open).Put(open.position, {piece});
+        piece.length = room;
+        piece.written = written_.Keep(buffer, room);
+        content.Put(open.position, {piece});
         changed_ = true;
     }
-    open.position += count;
-    done = count;
-    return true;
+    open.position += room;
+    done = room;
+    return room == count || Fail(ENOSPC);
 }
 
 std::uint32_t DiskView::SetFilePointer(platform::Handle handle, std::int32_t distance,
@@ -260,7 +265,7 @@ bool DiskView::SetEndOfFile(platform::Handle handle) {
     if (open.mode.access != platform::Access::ReadWrite) {
         return Fail(EINVAL);
     }
-    ContentToChange(open).Resize(open.position);
+    Resize(open, open.position);
     changed_ = true;
     return true;
 }
@@ -299,21 +304,27 @@ bool DiskView::CopyData(platform::Handle destination, platform::Handle source, s
             if (static_cast<std::int64_t>(target.position + got) > platform::kMaxFilePosition) {
                 return Fail(EFBIG);
             }
+            ViewContent& content = ContentToChange(target);
+            const std::uint64_t room = RoomFor(target, content, target.position, got);
             std::vector<ViewContent::Piece> pieces;
             if (origin.content != nullptr) {
-                pieces = origin.content->Slice(origin.position, got);
-            } else {
+                pieces = origin.content->Slice(origin.position, room);
+            } else if (room != 0) {
                 ViewContent::Piece piece;
                 piece.kind = ViewContent::Piece::Kind::Disk;
-                piece.length = got;
+                piece.length = room;
                 piece.disk = std::make_shared<const std::u16string>(origin.disk);
                 piece.from = origin.position;
                 pieces.push_back(piece);
             }
-            ContentToChange(target).Put(target.position, pieces);
-            changed_ = true;
+            content.Put(target.position, pieces);
+            changed_ = changed_ || room != 0;
+            // The block was read whole; what did not fit is not written, and the copy fails.
             origin.position += static_cast<std::uint32_t>(got);
-            target.position += static_cast<std::uint32_t>(got);
+            target.position += static_cast<std::uint32_t>(room);
+            if (room != got) {
+                return Fail(ENOSPC);
+            }
         }
         done += got;
         if (got != chunk) {

@@ -170,6 +170,30 @@ std::vector<Piece> ViewContent::Slice(std::uint64_t at, std::uint64_t count) con
     return slice;
 }
 
+std::uint64_t ViewContent::BlocksHeld(std::uint64_t blockSize, std::uint64_t first,
+                                      std::uint64_t end) const {
+    const std::uint64_t from = first * blockSize;
+    const std::uint64_t to = std::min(end * blockSize, size_);
+    if (from >= to) {
+        return 0;
+    }
+    std::uint64_t held = 0;
+    std::uint64_t next = first;  // the first block not counted yet
+    for (auto it = std::prev(pieces_.upper_bound(from)); it != pieces_.end() && it->first < to;
+         ++it) {
+        if (it->second.kind == Piece::Kind::Zeros) {
+            continue;
+        }
+        const std::uint64_t begin = std::max(it->first, from) / blockSize;
+        const std::uint64_t last = (std::min(it->first + it->second.length, to) - 1) / blockSize;
+        if (last >= std::max(begin, next)) {
+            held += last + 1 - std::max(begin, next);
+            next = last + 1;
+        }
+    }
+    return held;
+}
+
 std::optional<std::uint64_t> ViewContent::Read(std::uint64_t at, void* buffer,
                                                std::uint64_t count) const {
     auto* out = static_cast<std::uint8_t*>(buffer);

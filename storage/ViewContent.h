@@ -62,6 +62,14 @@ class ViewContent {
     void Put(std::uint64_t at, const std::vector<Piece>& pieces);
     // The pieces of [at, at + count), cut to the content's end.
     std::vector<Piece> Slice(std::uint64_t at, std::uint64_t count) const;
+    // How many of the file system's blocks of `blockSize` bytes from block `first` up to
+    // (not with) block `end` hold bytes of the content: a block that only zeros from a
+    // growth of the size touch is a hole, as file systems keep it. A file on the disk
+    // counts as holding every block of its bytes.
+    std::uint64_t BlocksHeld(std::uint64_t blockSize, std::uint64_t first, std::uint64_t end) const;
+    std::uint64_t BlocksHeld(std::uint64_t blockSize) const {
+        return BlocksHeld(blockSize, 0, (size_ + blockSize - 1) / blockSize);
+    }
     // Reads [at, at + count) into `buffer`, cut to the content's end; the count read, or
     // nothing when a file on the disk cannot be read. Raises the internal failure of the
     // view ("DiskView") for bytes it forgot.

@@ -323,6 +323,21 @@ bool CanReadAndWrite(const std::u16string& path) {
     return true;
 }
 
+std::optional<FreeSpace> GetFreeSpace(const std::u16string& path) {
+    std::string native;
+    if (!Native(path, native)) {
+        return std::nullopt;
+    }
+    struct statvfs info {};
+    if (sys::Statvfs(native.c_str(), &info) != 0) {
+        FailErrno();
+        return std::nullopt;
+    }
+    // Root may also write into the blocks a file system keeps back for it.
+    const fsblkcnt_t blocks = sys::Geteuid() == 0 ? info.f_bfree : info.f_bavail;
+    return FreeSpace{static_cast<std::uint64_t>(blocks) * info.f_frsize, info.f_frsize};
+}
+
 bool CanName(const std::u16string& path) {
     std::string native;
     return Native(path, native);

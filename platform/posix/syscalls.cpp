@@ -184,6 +184,12 @@ int Fchmod(int fd, mode_t mode) {
 int Access(const char* path, int mode) {
     return Make<Call::Access>(-1, path, mode);
 }
+int Statvfs(const char* path, struct statvfs* info) {
+    return Make<Call::FreeSpace>(-1, path, info);
+}
+uid_t Geteuid() {
+    return Make<Call::UserId>(static_cast<uid_t>(-1));
+}
 ssize_t Readlink(const char* path, char* buffer, size_t size) {
     return Make<Call::ReadLink>(ssize_t{-1}, path, buffer, size);
 }

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <type_traits>
@@ -49,6 +50,8 @@ ssize_t GetrandomDefault(void* buffer, size_t count, unsigned flags);
     X(Environment, getenv, char*(const char*), ::getenv)                                    \
     X(ChangeMode, fchmod, int(int, mode_t), ::fchmod)                                       \
     X(Access, access, int(const char*, int), AccessNoFollowDefault)                         \
+    X(FreeSpace, statvfs, int(const char*, struct statvfs*), ::statvfs)                     \
+    X(UserId, geteuid, uid_t(), ::geteuid)                                                  \
     X(ReadLink, readlink, ssize_t(const char*, char*, size_t), ::readlink)                  \
     X(MakeLink, symlink, int(const char*, const char*), ::symlink)                          \
     X(Random, getrandom, ssize_t(void*, size_t, unsigned), GetrandomDefault)                \
@@ -117,6 +120,8 @@ char* Getenv(const char* name);
 int Fchmod(int fd, mode_t mode);
 // The access test of the entry itself: a link at the end of the path is not followed.
 int Access(const char* path, int mode);
+int Statvfs(const char* path, struct statvfs* info);
+uid_t Geteuid();
 ssize_t Readlink(const char* path, char* buffer, size_t size);
 int Symlink(const char* target, const char* path);
 ssize_t Getrandom(void* buffer, size_t count, unsigned flags);

@@ -184,6 +184,22 @@ bool CanReadAndWrite(const std::u16string& path) {
     return !entry.IsReadOnlyFile() || Fail(EACCES);
 }
 
+std::optional<FreeSpace> GetFreeSpace(const std::u16string& path) {
+    std::wstring wide;
+    if (!detail::WidePath(path, wide)) {
+        return std::nullopt;
+    }
+    DWORD sectorsPerCluster = 0;
+    DWORD bytesPerSector = 0;
+    DWORD freeClusters = 0;
+    if (!win::GetDiskFreeSpace(wide.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters)) {
+        FailLastError();
+        return std::nullopt;
+    }
+    const std::uint64_t cluster = static_cast<std::uint64_t>(sectorsPerCluster) * bytesPerSector;
+    return FreeSpace{freeClusters * cluster, cluster};
+}
+
 bool CanName(const std::u16string& path) {
     std::wstring wide;
     return detail::WidePath(path, wide);

@@ -72,6 +72,17 @@ BOOL CopyFileEx(const wchar_t* from, const wchar_t* to, DWORD flags) {
 BOOL SetFileAttributes(const wchar_t* path, DWORD attributes) {
     return Refused(Call::SetAttributes) ? FALSE : ::SetFileAttributesW(path, attributes);
 }
+BOOL GetDiskFreeSpace(const wchar_t* path, DWORD* sectorsPerCluster, DWORD* bytesPerSector,
+                      DWORD* freeClusters) {
+    if (Refused(Call::FreeSpace)) {
+        return FALSE;
+    }
+    wchar_t root[MAX_PATH + 1] = {};
+    DWORD totalClusters = 0;
+    return ::GetVolumePathNameW(path, root, MAX_PATH + 1) &&
+           ::GetDiskFreeSpaceW(root, sectorsPerCluster, bytesPerSector, freeClusters,
+                               &totalClusters);
+}
 HANDLE FindFirstFileEx(const wchar_t* pattern, WIN32_FIND_DATAW* data) {
     return Refused(Call::OpenFolder)
                ? INVALID_HANDLE_VALUE

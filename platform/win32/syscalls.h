@@ -28,6 +28,10 @@ BOOL RemoveDirectory(const wchar_t* path);
 BOOL MoveFileEx(const wchar_t* from, const wchar_t* to, bool replace);
 BOOL CopyFileEx(const wchar_t* from, const wchar_t* to, DWORD flags);
 BOOL SetFileAttributes(const wchar_t* path, DWORD attributes);
+// The volume's free clusters and their size, asked through the root of the volume that
+// holds `path`.
+BOOL GetDiskFreeSpace(const wchar_t* path, DWORD* sectorsPerCluster, DWORD* bytesPerSector,
+                      DWORD* freeClusters);
 HANDLE FindFirstFileEx(const wchar_t* pattern, WIN32_FIND_DATAW* data);
 BOOL FindNextFile(HANDLE search, WIN32_FIND_DATAW* data);
 // The search is released even when a fault is planned for the close.

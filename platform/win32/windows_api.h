@@ -30,6 +30,8 @@
 #undef FindNextFile
 #undef ReplaceFile
 #undef GetFileAttributesEx
+#undef GetDiskFreeSpace
+#undef GetVolumePathName
 #undef SetFileAttributes
 #undef CopyFileEx
 #undef MoveFileEx

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "basics/Failure.h"
+#include "disk_view_fixture.h"
 #include "storage/Disk.h"
 #include "storage/File.h"
 #include "support/message_fixture.h"
@@ -31,47 +32,6 @@ using storage::DiskView;
 using storage::File;
 using storage::FileSystem;
 using storage::NameList;
-
-// The tree as a file system shows it, read through that file system alone.
-void PictureInto(FileSystem& files, const fs::path& root, const std::string& relative,
-                 TreeSnapshot& picture) {
-    NameList folders;
-    NameList names;
-    const fs::path folder = relative.empty() ? root : root / relative;
-    if (files.List(ToU16(folder), folders, names) != storage::Listing::Whole) {
-        picture[relative + "/"].kind = TreeEntry::Kind::Other;  // a listing that failed
-        return;
-    }
-    for (const std::u16string& name : names) {
-        const std::string path = (relative.empty() ? "" : relative + "/") + fs::path(name).string();
-        TreeEntry entry;
-        const std::optional<platform::EntryInfo> info = files.GetEntryInfo(ToU16(root / path));
-        entry.kind = info && info->isLink ? TreeEntry::Kind::Link : TreeEntry::Kind::File;
-        File file(files);
-        if (entry.kind == TreeEntry::Kind::File &&
-            file.Open(ToU16(root / path), platform::kReadShared)) {
-            entry.bytes.resize(file.GetSize());
-            entry.bytes.resize(file.Read(entry.bytes.data(), entry.bytes.size()));
-        }
-        picture[path] = entry;
-    }
-    for (const std::u16string& name : folders) {
-        const std::string path = (relative.empty() ? "" : relative + "/") + fs::path(name).string();
-        picture[path].kind = TreeEntry::Kind::Folder;
-        PictureInto(files, root, path, picture);
-    }
-}
-
-TreeSnapshot Picture(FileSystem& files, const fs::path& root) {
-    TreeSnapshot picture;
-    PictureInto(files, root, "", picture);
-    return picture;
-}
-
-// What an operation answered: "ok", or "failed" with the error.
-std::string Answer(bool done, const FileSystem& files) {
-    return done ? "ok" : "failed " + std::to_string(files.LastError());
-}
 
 // One case: a tree, and what is done on it through a file system; each step's answer is
 // written into the trace.
@@ -96,17 +56,6 @@ void MakeTree(const fs::path& root) {
 #ifndef _WIN32
     fs::create_symlink(root / "a.txt", root / "link");
 #endif
-}
-
-std::u16string At(const fs::path& root, const char* relative) {
-    return ToU16(root / relative);
-}
-
-// Opens, and notes the answer; the file stays open for the steps after it.
-void OpenStep(File& file, const fs::path& root, const char* path, const platform::OpenMode& mode,
-              std::vector<std::string>& trace) {
-    const bool opened = file.Open(At(root, path), mode);
-    trace.push_back(Answer(opened, file.Files()));
 }
 
 const ViewCase kCases[] = {

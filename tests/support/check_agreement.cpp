@@ -1,6 +1,7 @@
 #include "support/check_agreement.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -248,11 +249,14 @@ void InterruptConversionRandomly(const fs::path& project, fixtures::Choices& cho
 }  // namespace
 
 Agreement CheckAgainstRun(CheckedProgram program, const fs::path& folder,
-                          fixtures::Choices& choices) {
+                          fixtures::Choices& choices, const std::function<void()>& whenMade) {
     const fs::path project = folder / "p.mdpj";
     if (program == CheckedProgram::Recovery) {
         const fixtures::MadeProject made = fixtures::MakeRandomRecoveryProject(project, choices);
         LeaveRandomMark(project, choices);
+        if (whenMade) {
+            whenMade();
+        }
         return Disagreement(
             project, made,
             [](const std::u16string& path, LogRecorder& log) {
@@ -265,6 +269,9 @@ Agreement CheckAgainstRun(CheckedProgram program, const fs::path& folder,
     }
     const fixtures::MadeProject made = fixtures::MakeRandomVersion4Project(project, choices);
     InterruptConversionRandomly(project, choices);
+    if (whenMade) {
+        whenMade();
+    }
     return Disagreement(
         project, made,
         [](const std::u16string& path, LogRecorder& log) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,6 @@ enum class CheckedProgram { Recovery, Conversion };
 // Makes a project for the program in `folder` (made), as its maker makes them from
 // `choices` (RandomProject.h): a recovery's now and then with the mark of a replay of its
 // first journal that stopped part-way, a conversion's now and then as a conversion killed
-// part-way leaves it. Then holds the check against the run.
+// part-way leaves it. Then calls `whenMade`, if given, and holds the check against the run.
 Agreement CheckAgainstRun(CheckedProgram program, const std::filesystem::path& folder,
-                          fixtures::Choices& choices);
+                          fixtures::Choices& choices, const std::function<void()>& whenMade = {});

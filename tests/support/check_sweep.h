@@ -10,3 +10,8 @@
 // agree, and the projects to be of every kind: some the run has nothing to do for, most it
 // works on, some it cannot.
 void ExpectTheCheckForetellsEveryRun(CheckedProgram program);
+
+// The same on a small file system of its own (skipped where none can be mounted), filled
+// once each project is made but for a few blocks, so that many runs find no room part-way.
+// Expects every project to agree, and some runs to work and some to fail.
+void ExpectTheCheckForetellsEveryRunOnAFullDisk(CheckedProgram program);
