@@ -90,6 +90,9 @@ class DiskView final : public FileSystem {
     // Whether the entry may be deleted or renamed now: not held by the run or another
     // program, and in a folder that may be written.
     bool MayChange(const std::u16string& path, const Found& found);
+    // Whether the entry may be deleted as a file: a file or a link, not read-only, and
+    // free to change.
+    bool MayDelete(const std::u16string& path, const Found& found, const platform::EntryInfo& info);
     // Whether nothing stands at `path` and an entry could be made there: in a folder, under
     // a name the system takes. Fails as the disk would: EEXIST, ENOENT, the system's error
     // for a path through a file, EILSEQ.

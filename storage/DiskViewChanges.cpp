@@ -7,19 +7,21 @@
 
 namespace storage {
 
+bool DiskView::MayDelete(const std::u16string& path, const Found& found,
+                         const platform::EntryInfo& info) {
+    if (info.isFolder && !info.isLink) {
+        return Fail(EISDIR);
+    }
+    if (!info.isLink && info.isReadOnly) {
+        return Fail(EACCES);
+    }
+    return MayChange(path, found);
+}
+
 bool DiskView::DeleteFile(const std::u16string& path) {
     const Found found = Find(path);
     const std::optional<platform::EntryInfo> info = GetEntryInfo(path);
-    if (!info) {
-        return false;
-    }
-    if (info->isFolder && !info->isLink) {
-        return Fail(EISDIR);
-    }
-    if (!info->isLink && info->isReadOnly) {
-        return Fail(EACCES);
-    }
-    if (!MayChange(path, found)) {
+    if (!info || !MayDelete(path, found, *info)) {
         return false;
     }
     if (!info->isLink) {
@@ -83,13 +85,7 @@ bool DiskView::ReplaceFile(const std::u16string& from, const std::u16string& to)
     const Found target = Find(to);
     const std::optional<platform::EntryInfo> replaced = GetEntryInfo(to);
     if (replaced) {
-        if (replaced->isFolder && !replaced->isLink) {
-            return Fail(EISDIR);
-        }
-        if (!replaced->isLink && replaced->isReadOnly) {
-            return Fail(EACCES);
-        }
-        if (!MayChange(to, target)) {
+        if (!MayDelete(to, target, *replaced)) {
             return false;
         }
     } else if (lastError_ != ENOENT) {

@@ -246,17 +246,29 @@ void InterruptConversionRandomly(const fs::path& project, fixtures::Choices& cho
     }
 }
 
+// The program's project made from `choices`, left as the program meets them.
+fixtures::MadeProject MakeProject(CheckedProgram program, const fs::path& project,
+                                  fixtures::Choices& choices) {
+    if (program == CheckedProgram::Recovery) {
+        fixtures::MadeProject made = fixtures::MakeRandomRecoveryProject(project, choices);
+        LeaveRandomMark(project, choices);
+        return made;
+    }
+    fixtures::MadeProject made = fixtures::MakeRandomVersion4Project(project, choices);
+    InterruptConversionRandomly(project, choices);
+    return made;
+}
+
 }  // namespace
 
 Agreement CheckAgainstRun(CheckedProgram program, const fs::path& folder,
                           fixtures::Choices& choices, const std::function<void()>& whenMade) {
     const fs::path project = folder / "p.mdpj";
+    const fixtures::MadeProject made = MakeProject(program, project, choices);
+    if (whenMade) {
+        whenMade();
+    }
     if (program == CheckedProgram::Recovery) {
-        const fixtures::MadeProject made = fixtures::MakeRandomRecoveryProject(project, choices);
-        LeaveRandomMark(project, choices);
-        if (whenMade) {
-            whenMade();
-        }
         return Disagreement(
             project, made,
             [](const std::u16string& path, LogRecorder& log) {
@@ -266,11 +278,6 @@ Agreement CheckAgainstRun(CheckedProgram program, const fs::path& folder,
                 return recovery::RecoverProject(path, log);
             },
             true);
-    }
-    const fixtures::MadeProject made = fixtures::MakeRandomVersion4Project(project, choices);
-    InterruptConversionRandomly(project, choices);
-    if (whenMade) {
-        whenMade();
     }
     return Disagreement(
         project, made,
