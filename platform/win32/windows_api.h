@@ -31,6 +31,7 @@
 #undef ReplaceFile
 #undef GetFileAttributesEx
 #undef GetDiskFreeSpace
+#undef GetFreeSpace
 #undef GetVolumePathName
 #undef SetFileAttributes
 #undef CopyFileEx
