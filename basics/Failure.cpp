@@ -1,5 +1,6 @@
 #include "basics/Failure.h"
 
+#include "basics/Cause.h"
 #include "basics/FormatString.h"
 #include "basics/MessageNumbers.h"
 #include "basics/MessageText.h"
@@ -24,6 +25,15 @@ bool Failure::IsInternal() const {
     return message_ == msg::kInternalError;
 }
 
+Failure& Failure::CausedBy(int error) {
+    // Damaged data and a folder that is no project are found by the run itself; the call
+    // it made last (a lookup that found nothing) is not their cause.
+    const bool foundByTheRun =
+        message_ == msg::kDamaged || message_ == msg::kNotProject || IsInternal();
+    cause_ = foundByTheRun ? 0 : error;
+    return *this;
+}
+
 Failure& Failure::NamingFile(std::u16string fileName) {
     fileName_ = std::move(fileName);
     return *this;
@@ -43,6 +53,10 @@ std::u16string Failure::Report() const {
     for (const std::u16string& path : paths_) {
         report += kPartSeparator;
         report += path;
+    }
+    if (cause_ != 0) {
+        report += kPartSeparator;
+        report += CauseText(cause_);
     }
     return report;
 }

@@ -31,20 +31,27 @@ class Failure {
     const ErrorSite& Site() const { return site_; }
     bool IsInternal() const;
 
+    // The error number (errno) of the operating-system call that failed, or 0 when the run
+    // itself found the fault (damaged data, a folder that is no project: CausedBy keeps
+    // no cause for those). Its line is told after the message (Cause.h).
+    int Cause() const { return cause_; }
+    Failure& CausedBy(int error);
+
     // The file that an error box names for this failure (the journal replay's), or empty.
     const std::u16string& FileName() const { return fileName_; }
     Failure& NamingFile(std::u16string fileName);
 
     // The failure as one text, its parts joined by a line break and two blanks: the site as
     // "Error:<source>(<line>)" when there is one, the message's text as the library has it,
-    // then each path. An internal failure's text is message 256 filled in with its site.
-    // Throws MissingTextError when the library lacks the message.
+    // each path, then the line of its cause when it has one. An internal failure's text is message
+    // 256 filled in with its site. Throws MissingTextError when the library lacks the message.
     std::u16string Report() const;
 
   private:
     unsigned message_;
     std::vector<std::u16string> paths_;
     ErrorSite site_;
+    int cause_ = 0;
     std::u16string fileName_;
 };
 

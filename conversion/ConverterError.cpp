@@ -21,7 +21,7 @@ std::u16string LoggedErrorText(const basics::Failure& failure) {
     return report;
 }
 
-void RaiseErrorAt(int line, unsigned number, const std::u16string* argument1,
+void RaiseErrorAt(int line, unsigned number, int cause, const std::u16string* argument1,
                   const std::u16string* argument2) {
     std::vector<std::u16string> paths;
     for (const std::u16string* argument : {argument1, argument2}) {
@@ -29,7 +29,7 @@ void RaiseErrorAt(int line, unsigned number, const std::u16string* argument1,
             paths.push_back(*argument);
         }
     }
-    throw basics::Failure(number, std::move(paths), {kConverterSource, line});
+    throw basics::Failure(number, std::move(paths), {kConverterSource, line}).CausedBy(cause);
 }
 
 }  // namespace conversion

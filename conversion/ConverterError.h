@@ -13,9 +13,11 @@ namespace conversion {
 std::u16string LoggedErrorText(const basics::Failure& failure);
 
 // Throws the failure of message `number` raised at `line` of the converter, with up to two
-// paths. Its report reads "Error:VermutaDlg(line)", the text of `number` as the library
-// has it, and the paths, joined by "\r\n  ".
-[[noreturn]] void RaiseErrorAt(int line, unsigned number, const std::u16string* argument1 = nullptr,
+// paths and the error number of the call that failed (`cause`, 0 for a fault the
+// converter found itself). Its report reads "Error:VermutaDlg(line)", the text of
+// `number` as the library has it, the paths and the cause's line, joined by "\r\n  ".
+[[noreturn]] void RaiseErrorAt(int line, unsigned number, int cause,
+                               const std::u16string* argument1 = nullptr,
                                const std::u16string* argument2 = nullptr);
 
 }  // namespace conversion

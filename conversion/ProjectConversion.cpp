@@ -4,6 +4,7 @@
 #include <set>
 #include <variant>
 
+#include "basics/Cause.h"
 #include "basics/Failure.h"
 #include "basics/MessageNumbers.h"
 #include "basics/MessageText.h"
@@ -69,13 +70,13 @@ bool ProjectConversion::IsFile(const std::u16string& path) const {
 
 ProjectConversion::Store ProjectConversion::CheckProjectFolder() {
     if (files_.Kind(project_) != PathFolder) {
-        RaiseErrorAt(line::kNotAFolder, msg::kNotProject, &project_);
+        RaiseErrorAt(line::kNotAFolder, msg::kNotProject, 0, &project_);
     }
     if (IsFile(JoinPath(project_, kVersion5Marker))) {
         return Store::Version5;
     }
     if (!IsFile(marker_)) {
-        RaiseErrorAt(line::kNoVersion4Marker, msg::kNotProject, &marker_);
+        RaiseErrorAt(line::kNoVersion4Marker, msg::kNotProject, 0, &marker_);
     }
     return Store::Version4;
 }
@@ -98,16 +99,16 @@ void ProjectConversion::LogConverted() {
 void ProjectConversion::CheckTreeIsWritable() {
     if (const auto failure = CheckTreeWritable(files_, project_)) {
         RaiseErrorAt(failure->folderProbe ? line::kFolderProbe : line::kFileAccess,
-                     msg::kCannotAccess, &failure->path);
+                     msg::kCannotAccess, files_.LastError(), &failure->path);
     }
 }
 
 void ProjectConversion::TakeOwnerLock() {
     if (files_.Kind(ownerFolder_) != PathFolder) {
-        RaiseErrorAt(line::kNoOwnerFolder, msg::kOwnerLocked, &ownerFolder_);
+        RaiseErrorAt(line::kNoOwnerFolder, msg::kOwnerLocked, files_.LastError(), &ownerFolder_);
     }
     if (!ownerLock_.Take(project_)) {
-        RaiseErrorAt(line::kOwnerLocked, msg::kOwnerLocked, &ownerFolder_);
+        RaiseErrorAt(line::kOwnerLocked, msg::kOwnerLocked, files_.LastError(), &ownerFolder_);
     }
 }
 
@@ -117,7 +118,7 @@ std::optional<ProjectConversion::InterruptedRun> ProjectConversion::FindInterrup
         return std::nullopt;
     }
     if (const RecordProblem* problem = std::get_if<RecordProblem>(&found)) {
-        RaiseErrorAt(line::kUnusableRecord, problem->message, &problem->path);
+        RaiseErrorAt(line::kUnusableRecord, problem->message, files_.LastError(), &problem->path);
     }
     InterruptedRun run{std::move(std::get<ConversionRecord>(found)), false};
     // The marker's rename is the commit: after it, the run is completed, before it, undone.
@@ -137,9 +138,9 @@ void ProjectConversion::FinishInterruptedRun() {
     const bool ended = committed ? Complete(record.files)
                                  : RollBack(record.files, RenamesFound(record.stage, record.files));
     if (!ended || !RemoveRecord(record.stage)) {
-        // The record stays, so that the next run tries again.
-        const std::u16string path = ConversionRecordPath(project_, record.stage);
-        RaiseErrorAt(line::kInterruptedRun, msg::kCannotAccess, &path);
+        // The record stays, so that the next run tries again. What failed is logged
+        // already; the user is told of the project, not of the run's own record.
+        RaiseErrorAt(line::kInterruptedRun, msg::kCannotAccess, files_.LastError(), &project_);
     }
     basics::LogMessage(log_, committed ? msg::kInterruptedCompleted : msg::kInterruptedUndone);
 }
@@ -150,7 +151,7 @@ void ProjectConversion::CollectFiles() {
         // A short listing would leave files of version 4 behind a success. Nothing has
         // been changed yet, so the undo is given nothing to do.
         store_ = {};
-        RaiseErrorAt(line::kListing, msg::kCannotAccess, &broken);
+        RaiseErrorAt(line::kListing, msg::kCannotAccess, files_.LastError(), &broken);
     }
     renamed_.tables.assign(store_.tables.size(), false);
     renamed_.indexes.assign(store_.indexes.size(), false);
@@ -159,8 +160,8 @@ void ProjectConversion::CollectFiles() {
 void ProjectConversion::BeginTransaction() {
     stage_ = ConversionStage::Patching;
     if (!WriteConversionRecord(files_, project_, store_)) {
-        const std::u16string path = ConversionRecordPath(project_, ConversionStage::Patching);
-        RaiseErrorAt(line::kRecordWrite, msg::kCannotAccess, &path);
+        // The record is the run's own file: the user is told of the project.
+        RaiseErrorAt(line::kRecordWrite, msg::kCannotAccess, files_.LastError(), &project_);
     }
 }
 
@@ -175,23 +176,23 @@ void ProjectConversion::PatchRecordTables() {
 void ProjectConversion::PatchRecordTable(const std::u16string& table) {
     const std::u16string backup = BackupOf(table);
     if (!files_.MoveFile(table, backup)) {
-        RaiseErrorAt(line::kBackupRename, msg::kRenameFailed, &table, &backup);
+        RaiseErrorAt(line::kBackupRename, msg::kRenameFailed, files_.LastError(), &table, &backup);
     }
     File source(files_);
     if (!source.Open(backup, platform::kReadExclusive)) {
-        RaiseErrorAt(line::kBackupCopy, msg::kCannotAccess, &backup, &table);
+        RaiseErrorAt(line::kBackupCopy, msg::kCannotAccess, files_.LastError(), &backup, &table);
     }
     // The table is written anew from its backup, with the backup's permissions.
     openTable_ = std::make_unique<File>(files_);
     if (!openTable_->Open(table, platform::kCreateExclusive) ||
         !files_.CopyFileMode(backup, table)) {
-        RaiseErrorAt(line::kOpenTable, msg::kCannotAccess, &table);
+        RaiseErrorAt(line::kOpenTable, msg::kCannotAccess, files_.LastError(), &table);
     }
     const std::uint64_t records =
         conversion::PatchRecordTable(table, source, *openTable_, WithSuffix(table, kIndexSuffix));
     // The disk takes the table while the next ones are patched; BeginRenaming waits for it.
     if (!openTable_->StartFlush()) {
-        RaiseErrorAt(line::kTableFlush, msg::kCannotAccess, &table);
+        RaiseErrorAt(line::kTableFlush, msg::kCannotAccess, files_.LastError(), &table);
     }
     openTable_.reset();
     recordsPatched_ += records;
@@ -204,7 +205,7 @@ void ProjectConversion::FlushRecordTables() {
         // Opened for update: Windows flushes a file only through a handle that may write.
         if (IsRecordTable(table) &&
             (!file.Open(table, platform::kUpdateExclusive) || !file.Flush())) {
-            RaiseErrorAt(line::kTableFlush, msg::kCannotAccess, &table);
+            RaiseErrorAt(line::kTableFlush, msg::kCannotAccess, files_.LastError(), &table);
         }
     }
 }
@@ -217,11 +218,11 @@ void ProjectConversion::BeginRenaming() {
     const std::u16string patching = ConversionRecordPath(project_, ConversionStage::Patching);
     const std::u16string renaming = ConversionRecordPath(project_, ConversionStage::Renaming);
     if (!files_.MoveFile(patching, renaming)) {
-        RaiseErrorAt(line::kStageChange, msg::kRenameFailed, &patching, &renaming);
+        RaiseErrorAt(line::kStageChange, msg::kRenameFailed, files_.LastError(), &project_);
     }
     stage_ = ConversionStage::Renaming;
     if (!files_.SyncFolder(ownerFolder_)) {
-        RaiseErrorAt(line::kSyncFolder, msg::kCannotAccess, &ownerFolder_);
+        RaiseErrorAt(line::kSyncFolder, msg::kCannotAccess, files_.LastError(), &ownerFolder_);
     }
 }
 
@@ -241,7 +242,7 @@ void ProjectConversion::RenameAll(const NameList& paths, std::u16string_view suf
         }
         const std::u16string target = WithSuffix(paths[i], suffix);
         if (!files_.MoveFile(paths[i], target)) {
-            RaiseErrorAt(line, msg::kRenameFailed, &paths[i], &target);
+            RaiseErrorAt(line, msg::kRenameFailed, files_.LastError(), &paths[i], &target);
         }
         renamed[i] = true;
     }
@@ -252,13 +253,14 @@ void ProjectConversion::Commit() {
     SyncFoldersOf(store_.indexes, false);
     const std::u16string converted = JoinPath(project_, kVersion5Marker);
     if (!files_.MoveFile(marker_, converted)) {
-        RaiseErrorAt(line::kTableRename, msg::kRenameFailed, &marker_, &converted);
+        RaiseErrorAt(line::kTableRename, msg::kRenameFailed, files_.LastError(), &marker_,
+                     &converted);
     }
     for (std::size_t i = 0; i < store_.tables.size(); ++i) {
         renamed_.tables[i] = renamed_.tables[i] || store_.tables[i] == marker_;
     }
     if (!files_.SyncFolder(project_)) {
-        RaiseErrorAt(line::kSyncFolder, msg::kCannotAccess, &project_);
+        RaiseErrorAt(line::kSyncFolder, msg::kCannotAccess, files_.LastError(), &project_);
     }
     const auto recordTables = static_cast<std::uint64_t>(
         std::count_if(store_.tables.begin(), store_.tables.end(), IsRecordTable));
@@ -269,7 +271,7 @@ void ProjectConversion::Commit() {
 void ProjectConversion::SyncFoldersOf(const NameList& paths, bool recordTablesOnly) {
     for (const std::u16string& folder : FoldersOf(paths, recordTablesOnly)) {
         if (!files_.SyncFolder(folder)) {
-            RaiseErrorAt(line::kSyncFolder, msg::kCannotAccess, &folder);
+            RaiseErrorAt(line::kSyncFolder, msg::kCannotAccess, files_.LastError(), &folder);
         }
     }
 }
@@ -380,15 +382,19 @@ bool ProjectConversion::RemoveRecord(ConversionStage stage) {
     // A record whose writing failed at its creation is not there.
     const bool deleted = files_.Kind(record) == PathMissing || files_.DeleteFile(record);
     if (!deleted || !files_.SyncFolder(ownerFolder_)) {
-        LogFailure(record);
+        LogFailure(project_);  // the record is the run's own file
         return false;
     }
     return true;
 }
 
 void ProjectConversion::LogFailure(const std::u16string& path) {
+    const int cause = files_.LastError();
     basics::LogMessage(log_, msg::kCannotAccess);
     basics::LogText(log_, path);
+    if (cause != 0) {
+        basics::LogText(log_, basics::CauseText(cause));
+    }
 }
 
 }  // namespace conversion

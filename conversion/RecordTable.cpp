@@ -51,14 +51,16 @@ class IndexEntries {
     std::int64_t ReadStart() {
         std::uint8_t header[kIndexHeaderSize];
         if (!SeekTo(index_, 0) || !ReadExactly(index_, header, sizeof header)) {
-            RaiseErrorAt(line::kIndexHeader, msg::kCannotAccess, &path_);
+            RaiseErrorAt(line::kIndexHeader, msg::kCannotAccess, index_.Files().LastError(),
+                         &path_);
         }
         const std::int64_t start = LoadLittleEndian<std::int64_t>(header);
         if (start < 0) {
-            RaiseErrorAt(line::kIndexHeader, msg::kCannotAccess, &path_);
+            RaiseErrorAt(line::kIndexHeader, msg::kCannotAccess, index_.Files().LastError(),
+                         &path_);
         }
         if (!SeekTo(index_, kIndexHeaderSize)) {
-            RaiseErrorAt(line::kIndexSeek, msg::kCannotAccess, &path_);
+            RaiseErrorAt(line::kIndexSeek, msg::kCannotAccess, index_.Files().LastError(), &path_);
         }
         return start;
     }
@@ -72,7 +74,7 @@ class IndexEntries {
             Refill();
         }
         if (at_ == held_) {
-            RaiseErrorAt(line::kIndexEntry, msg::kCannotAccess, &path_);
+            RaiseErrorAt(line::kIndexEntry, msg::kCannotAccess, index_.Files().LastError(), &path_);
         }
         end = LoadLittleEndian<std::int64_t>(block_.data() + at_ * kIndexEntrySize + kEndOffsetAt);
         ++at_;
@@ -141,13 +143,16 @@ class TableStream {
         }
         // The table's position is the window's start: everything before it is written.
         if (!SeekTo(table_, static_cast<std::uint64_t>(begin))) {
-            RaiseErrorAt(line::kCrcSeek, msg::kTableReadWrite, &tablePath_, &indexPath_);
+            RaiseErrorAt(line::kCrcSeek, msg::kTableReadWrite, table_.Files().LastError(),
+                         &tablePath_, &indexPath_);
         }
         if (!table_.Write(stored, sizeof stored)) {
-            RaiseErrorAt(line::kCrcWrite, msg::kTableReadWrite, &tablePath_);
+            RaiseErrorAt(line::kCrcWrite, msg::kTableReadWrite, table_.Files().LastError(),
+                         &tablePath_);
         }
         if (!SeekTo(table_, static_cast<std::uint64_t>(windowStart_))) {
-            RaiseErrorAt(line::kCrcSeek, msg::kTableReadWrite, &tablePath_, &indexPath_);
+            RaiseErrorAt(line::kCrcSeek, msg::kTableReadWrite, table_.Files().LastError(),
+                         &tablePath_, &indexPath_);
         }
     }
 
@@ -191,13 +196,15 @@ class TableStream {
 
     void Read(std::size_t at, std::size_t count) {
         if (!ReadExactly(backup_, buffer_.data() + at, count)) {
-            RaiseErrorAt(line::kVersionRead, msg::kTableReadWrite, &tablePath_, &indexPath_);
+            RaiseErrorAt(line::kVersionRead, msg::kTableReadWrite, table_.Files().LastError(),
+                         &tablePath_, &indexPath_);
         }
     }
 
     void Emit(std::size_t count) {
         if (count != 0 && !table_.Write(buffer_.data(), count)) {
-            RaiseErrorAt(line::kVersionWrite, msg::kTableReadWrite, &tablePath_);
+            RaiseErrorAt(line::kVersionWrite, msg::kTableReadWrite, table_.Files().LastError(),
+                         &tablePath_);
         }
     }
 
@@ -220,7 +227,7 @@ void PatchRecord(TableStream& stream, std::int64_t begin, std::int64_t end,
     std::uint8_t* record = stream.Hold(begin, first);
     std::uint8_t* version = record + kVersionOffset;
     if (version[0] != 0 || (version[1] != 4 && version[1] != 5)) {
-        RaiseErrorAt(line::kVersionValue, msg::kDamaged, &tablePath);
+        RaiseErrorAt(line::kVersionValue, msg::kDamaged, 0, &tablePath);
     }
     version[1] = 5;
     std::uint16_t crc =
@@ -241,7 +248,8 @@ std::uint64_t PatchRecordTable(const std::u16string& tablePath, File& backup, Fi
     std::int64_t begin = index.ReadStart();
     const std::uint64_t size = backup.GetSize();
     if (size == File::kFailed || !SeekTo(backup, 0)) {
-        RaiseErrorAt(line::kVersionRead, msg::kTableReadWrite, &tablePath, &indexPath);
+        RaiseErrorAt(line::kVersionRead, msg::kTableReadWrite, backup.Files().LastError(),
+                     &tablePath, &indexPath);
     }
     const auto tableSize = static_cast<std::int64_t>(size);
     TableStream stream(backup, table, tableSize, blockSize, tablePath, indexPath);
@@ -252,12 +260,12 @@ std::uint64_t PatchRecordTable(const std::u16string& tablePath, File& backup, Fi
         // An index whose offsets leave the table, or go backwards, would have the
         // patch write outside the record it names.
         if (end < begin || end > tableSize) {
-            RaiseErrorAt(line::kRecordRead, msg::kDamaged, &tablePath, &indexPath);
+            RaiseErrorAt(line::kRecordRead, msg::kDamaged, 0, &tablePath, &indexPath);
         }
         const std::int64_t length = end - begin;
         if (length != kEmptyRecordSize) {
             if (length < kMinRecordSize) {
-                RaiseErrorAt(line::kVersionValue, msg::kDamaged, &tablePath);
+                RaiseErrorAt(line::kVersionValue, msg::kDamaged, 0, &tablePath);
             }
             PatchRecord(stream, begin, end, tablePath);
             ++records;

@@ -11,6 +11,10 @@ int LastError() {
     return gLastError;
 }
 
+void SetLastError(int error) {
+    gLastError = error;
+}
+
 namespace detail {
 
 bool Fail(int error) {

@@ -55,6 +55,8 @@ inline constexpr std::int64_t kMaxFilePosition = 0x7FFFFFFF;
 
 // The errno value of the last failed call of this layer.
 int LastError();
+// Sets the last error, as a failed call would: 0 forgets it until a call fails.
+void SetLastError(int error);
 
 Handle OpenFile(const std::u16string& path, const OpenMode& mode);
 bool CloseFile(Handle handle);

@@ -17,21 +17,27 @@ using storage::NameList;
 
 namespace {
 
+// The failure of a removal or listing at `path`, with its cause taken at once: the flushes
+// that follow it would hide it.
+basics::Failure CannotRemove(const FileSystem& files, const std::u16string& path) {
+    return basics::Failure(msg::kCannotAccess, {path}).CausedBy(files.LastError());
+}
+
 // Removes the backups below `folder`; `changed` gets each folder it removed entries from,
-// also when a removal failed, for what went before it. Returns the path that failed.
-std::optional<std::u16string> RemoveOldBackups(FileSystem& files, const std::u16string& folder,
-                                               NameList& changed, basics::RunObserver& observer) {
+// also when a removal failed, for what went before it. Returns the failure that stopped it.
+std::optional<basics::Failure> RemoveOldBackups(FileSystem& files, const std::u16string& folder,
+                                                NameList& changed, basics::RunObserver& observer) {
     NameList folders;
     NameList names;
     if (!files.ListFolder(folders, names, JoinPath(folder, u"*"))) {
-        return folder;
+        return CannotRemove(files, folder);
     }
     bool removed = false;
-    auto fail = [&](const std::u16string& path) {
+    auto fail = [&](basics::Failure failure) {
         if (removed) {
             changed.push_back(folder);
         }
-        return std::optional<std::u16string>(path);
+        return std::optional<basics::Failure>(std::move(failure));
     };
     for (const std::u16string& name : names) {
         const std::u16string path = JoinPath(folder, name);
@@ -39,7 +45,7 @@ std::optional<std::u16string> RemoveOldBackups(FileSystem& files, const std::u16
             continue;
         }
         if (!files.DeleteFile(path)) {
-            return fail(path);
+            return fail(CannotRemove(files, path));
         }
         basics::NoteChange(observer, msg::kCheckBackup, path);
         removed = true;
@@ -47,14 +53,14 @@ std::optional<std::u16string> RemoveOldBackups(FileSystem& files, const std::u16
     for (const std::u16string& name : folders) {
         const std::u16string path = JoinPath(folder, name);
         if (!EndsWithNoCase(name, kBackupSuffix)) {
-            if (std::optional<std::u16string> failing =
+            if (std::optional<basics::Failure> failing =
                     RemoveOldBackups(files, path, changed, observer)) {
-                return fail(*failing);
+                return fail(std::move(*failing));
             }
             continue;
         }
         if (!files.DeleteFolderTree(path)) {
-            return fail(path);
+            return fail(CannotRemove(files, path));
         }
         basics::NoteChange(observer, msg::kCheckBackup, path);
         removed = true;
@@ -70,17 +76,17 @@ std::optional<std::u16string> RemoveOldBackups(FileSystem& files, const std::u16
 void PurgeOldBackups(FileSystem& files, const std::u16string& project,
                      basics::RunObserver& observer) {
     NameList changed;
-    const std::optional<std::u16string> failing =
+    const std::optional<basics::Failure> failing =
         RemoveOldBackups(files, project, changed, observer);
     // The flushes come last, so that one commit of the file system's journal carries all
     // the removals; after a failed removal they still make what went before it last.
     for (const std::u16string& folder : changed) {
         if (!files.SyncFolder(folder)) {
-            throw basics::Failure(msg::kCannotAccess, {failing.value_or(folder)});
+            throw failing.value_or(CannotRemove(files, folder));
         }
     }
     if (failing) {
-        throw basics::Failure(msg::kCannotAccess, {*failing});
+        throw *failing;
     }
 }
 

@@ -32,16 +32,24 @@ namespace {
 // Saved bytes go back in blocks this large: few calls, little memory.
 constexpr std::uint64_t kPutBackBlock = std::uint64_t{256} << 10;
 
-// Ends the replay with the failure of `message`, which logs `logged` and names `fileName`.
-[[noreturn]] void FailReplay(unsigned message, const std::u16string& logged,
-                             const std::u16string& fileName) {
-    throw basics::Failure(message, {logged}).NamingFile(fileName);
+// Ends the replay with the failure of `message`, which logs `logged` and names `fileName`,
+// caused by the last call of `files` that failed.
+[[noreturn]] void FailReplay(const FileSystem& files, unsigned message,
+                             const std::u16string& logged, const std::u16string& fileName) {
+    throw basics::Failure(message, {logged}).CausedBy(files.LastError()).NamingFile(fileName);
 }
 
 // A failure of the journal itself names the journal.
 [[noreturn]] void FailJournal(unsigned message, File& journal) {
     const std::u16string path = journal.GetPath();
-    FailReplay(message, path, path);
+    FailReplay(journal.Files(), message, path, path);
+}
+
+// A failure at the replay's mark names the project: the mark is the recovery's own file,
+// which the user has never heard of.
+[[noreturn]] void FailAtMark(const FileSystem& files, unsigned message,
+                             const std::u16string& project) {
+    FailReplay(files, message, project, project);
 }
 
 // The message for a journal that cannot be replayed: one that cannot be read may be
@@ -100,16 +108,16 @@ class RecordUndo {
     // Type 5: bytes of file x were changed; the journal stands at the record's data.
     void RestoreFileBytes(std::uint64_t footer, const std::u16string& x) {
         if (files_.Kind(x) != PathFile) {
-            FailReplay(msg::kNotProject, x, x);
+            FailReplay(files_, msg::kNotProject, x, x);
         }
         // A link is of kind 1 but is never opened: the open does not follow it.
         File file(files_);
         if (!file.Open(x, platform::kUpdateExclusive)) {
-            FailReplay(msg::kCannotAccess, x, x);
+            FailReplay(files_, msg::kCannotAccess, x, x);
         }
         // The bytes must be on the disk before the replay's mark moves past their record.
         if (!PutBackBytes(file, journal_, footer) || !file.Flush()) {
-            FailReplay(msg::kCannotAccess, x, x);  // the file closes on the way out
+            FailReplay(files_, msg::kCannotAccess, x, x);  // the file closes on the way out
         }
         file.Close();
     }
@@ -117,15 +125,15 @@ class RecordUndo {
     // A record whose entry lies behind a link, a file or a missing folder names nothing
     // of the project: a restore fails, a removal has nothing to do unless the way could
     // not be examined.
-    static void OutOfReach(RecordType type, const std::u16string& x, PathKind way) {
+    void OutOfReach(RecordType type, const std::u16string& x, PathKind way) const {
         if (type == RecordType::FolderReplaced || type == RecordType::FileReplaced) {
-            FailReplay(msg::kNotProject, x + kBackupSuffix, x);
+            FailReplay(files_, msg::kNotProject, x + kBackupSuffix, x);
         }
         if (type == RecordType::BytesChanged) {
-            FailReplay(msg::kNotProject, x, x);
+            FailReplay(files_, msg::kNotProject, x, x);
         }
         if (way == PathUnknown) {
-            FailReplay(msg::kCannotAccess, x, x);
+            FailReplay(files_, msg::kCannotAccess, x, x);
         }
     }
 
@@ -186,11 +194,11 @@ class RecordUndo {
     void RestoreOld(const std::u16string& x, PathKind kind) {
         const std::u16string backup = x + kBackupSuffix;
         if (files_.Kind(backup) != kind) {
-            FailReplay(msg::kNotProject, backup, x);
+            FailReplay(files_, msg::kNotProject, backup, x);
         }
         const bool cleared = files_.Kind(x) != kind || Delete(x, kind);
         if (!cleared || !files_.MoveFile(backup, x)) {
-            FailReplay(msg::kCannotAccess, x, x);
+            FailReplay(files_, msg::kCannotAccess, x, x);
         }
     }
 
@@ -199,7 +207,7 @@ class RecordUndo {
     void Remove(const std::u16string& x, PathKind kind) {
         const PathKind found = files_.Kind(x);
         if (found == PathUnknown || (found == kind && !Delete(x, kind))) {
-            FailReplay(msg::kCannotAccess, x, x);
+            FailReplay(files_, msg::kCannotAccess, x, x);
         }
     }
 
@@ -245,8 +253,7 @@ ReplayStart FindReplayStart(FileSystem& files, File& journal, JournalReader& rea
                                      payloadEnd + storage::kCRCTrailerSize, *storedCRC};
     const auto found = ReadReplayMark(files, project);
     if (const ReplayMarkProblem* problem = std::get_if<ReplayMarkProblem>(&found)) {
-        const std::u16string mark = ReplayMarkPath(project);
-        FailReplay(problem->message, mark, mark);
+        FailAtMark(files, problem->message, project);
     }
     const ReplayMark* mark = std::get_if<ReplayMark>(&found);
     const bool resumed =
@@ -258,8 +265,7 @@ ReplayStart FindReplayStart(FileSystem& files, File& journal, JournalReader& rea
             FailJournal(MessageFor(*fault), journal);
         }
         if (!std::get<bool>(ends)) {
-            const std::u16string path = ReplayMarkPath(project);
-            FailReplay(msg::kDamaged, path, path);
+            FailAtMark(files, msg::kDamaged, project);
         }
         start.mark = *mark;
         start.mayBeUndone = mark->lastMayBeUndone;
@@ -286,8 +292,7 @@ ReplayCount ReplayJournal(FileSystem& files, CrcFile& journal, const std::u16str
     const ReplayStart replayStart = FindReplayStart(files, journal, reader, project, start);
     ReplayProgress progress(files);
     if (!progress.Begin(project, replayStart.identity, replayStart.end, replayStart.mark)) {
-        const std::u16string path = ReplayMarkPath(project);
-        FailReplay(msg::kCannotAccess, path, path);
+        FailAtMark(files, msg::kCannotAccess, project);
     }
     count.resumed = replayStart.mark.has_value();
     bool mayBeUndone = replayStart.mayBeUndone;
@@ -305,7 +310,7 @@ ReplayCount ReplayJournal(FileSystem& files, CrcFile& journal, const std::u16str
             }
             const JournalRecord& record = std::get<JournalRecord>(read);
             if (!IsKnownRecordType(record.type)) {
-                FailReplay(msg::kDamaged, project, project);
+                FailReplay(files, msg::kDamaged, project, project);
             }
             undone = false;
             const std::optional<std::u16string> changed = undo.Undo(record, project, mayBeUndone);
@@ -314,11 +319,10 @@ ReplayCount ReplayJournal(FileSystem& files, CrcFile& journal, const std::u16str
             ++count.records;
             // What the record changed must be on the disk before the mark moves past it.
             if (changed && !files.SyncFolder(*changed)) {
-                FailReplay(msg::kCannotAccess, *changed, *changed);
+                FailReplay(files, msg::kCannotAccess, *changed, *changed);
             }
             if (!progress.Advance(record.start)) {
-                const std::u16string mark = ReplayMarkPath(project);
-                FailReplay(msg::kCannotAccess, mark, mark);
+                FailAtMark(files, msg::kCannotAccess, project);
             }
             undone = false;
             end = record.start;

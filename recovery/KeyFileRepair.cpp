@@ -37,29 +37,29 @@ constexpr std::uint64_t kEmptyIndexSize = 8;  // a header without entries
 constexpr std::uint64_t kSmallestIndexWithEntry = 28;
 constexpr std::uint64_t kLastNumberFromEnd = 12;  // the number of the last entry
 
-[[noreturn]] void CannotAccess(const std::u16string& path) {
-    throw basics::Failure(msg::kCannotAccess, {path});
+[[noreturn]] void CannotAccess(const FileSystem& files, const std::u16string& path) {
+    throw basics::Failure(msg::kCannotAccess, {path}).CausedBy(files.LastError());
 }
 
 // A key file is rewritten by writing its new content into a file of this suffix beside
 // it, which then takes its place in one step: never is a key file half written.
 constexpr char16_t kNewKeyFileSuffix[] = u".new";
 
-// Gives the key file at `path` the content `bytes`, flushed before it counts.
-bool ReplaceKeyFile(FileSystem& files, const std::u16string& path,
+// Gives the key file at `path` the content `bytes`, flushed before it counts. A failure
+// names the key file, not the new file beside it, which is the recovery's own.
+void ReplaceKeyFile(FileSystem& files, const std::u16string& path,
                     const std::vector<std::uint8_t>& bytes) {
     const std::u16string fresh = path + kNewKeyFileSuffix;
     File file(files);
     if (!file.Open(fresh, platform::kCreateExclusive)) {
-        return false;
+        CannotAccess(files, path);
     }
     const bool written = file.Write(bytes.data(), bytes.size()) && file.Flush();
     file.Close();
     if (!written || !files.ReplaceFile(fresh, path)) {
-        files.DeleteFile(fresh);
-        return false;
+        storage::TidyAfterFailure(files, [&] { files.DeleteFile(fresh); });
+        CannotAccess(files, path);
     }
-    return true;
 }
 
 // The key names, each with the names of its files in P/.own. The suffix ".k" matches
@@ -75,7 +75,7 @@ void CollectKeyNames(FileSystem& files, KeyFiles& keyNames, NameList& leftovers,
     NameList folders;
     NameList names;
     if (files.List(owner, folders, names) == storage::Listing::Broken) {
-        CannotAccess(owner);
+        CannotAccess(files, owner);
     }
     std::sort(names.begin(), names.end());
     std::u16string newKeyFile(kKeySuffix);
@@ -136,7 +136,7 @@ bool RepairKeyFile(FileSystem& files, const std::u16string& project, const std::
     const std::u16string path = existing.value_or(KeyFilePathOf(project, key));
     File keyFile(files);
     if (!keyFile.Open(path, existing ? platform::kUpdateExclusive : platform::kCreateExclusive)) {
-        CannotAccess(path);
+        CannotAccess(files, path);
     }
     const std::uint64_t size = keyFile.GetSize();
     if (size == kKeyFileSize) {
@@ -144,20 +144,20 @@ bool RepairKeyFile(FileSystem& files, const std::u16string& project, const std::
     }
     // A size that cannot be read says nothing about the file: it is not rewritten blind.
     if (size == File::kFailed) {
-        CannotAccess(path);
+        CannotAccess(files, path);
     }
     const std::u16string indexPath = IndexFilePathOf(project, key);
     if (!StaysInsideProject(files, project, indexPath)) {
-        CannotAccess(indexPath);
+        CannotAccess(files, indexPath);
     }
     const NextNumber next = NextNumberFromIndex(files, indexPath);
     if (next.message != 0) {
         // A key file created just now stays behind empty; the next run rewrites it.
-        throw basics::Failure(next.message, {indexPath});
+        throw basics::Failure(next.message, {indexPath}).CausedBy(files.LastError());
     }
     const std::optional<Guid> guid = NewRandomGuid();
     if (!guid) {
-        CannotAccess(path);
+        CannotAccess(files, path);
     }
     // Success must mean a whole key file; extra bytes of a longer file stay as they are.
     const KeyFileBytes encoded = EncodeKeyFile(*guid, next.number);
@@ -166,14 +166,12 @@ bool RepairKeyFile(FileSystem& files, const std::u16string& project, const std::
         bytes.resize(size);
         if (!storage::SeekTo(keyFile, kKeyFileSize) ||
             !storage::ReadExactly(keyFile, bytes.data() + kKeyFileSize, size - kKeyFileSize)) {
-            CannotAccess(path);
+            CannotAccess(files, path);
         }
     }
     // The key file is let go first: held, it could not be replaced.
     keyFile.Close();
-    if (!ReplaceKeyFile(files, path, bytes)) {
-        CannotAccess(path);
-    }
+    ReplaceKeyFile(files, path, bytes);
     return true;
 }
 
@@ -185,7 +183,7 @@ void CollectIndexKeys(FileSystem& files, KeySet& keys, const std::u16string& pre
     NameList folders;
     NameList names;
     if (files.List(folder, folders, names) != storage::Listing::Whole) {
-        CannotAccess(folder);
+        CannotAccess(files, folder);
     }
     std::sort(folders.begin(), folders.end());
     for (const std::u16string& name : names) {
@@ -242,7 +240,7 @@ void RepairKeyFiles(FileSystem& files, const std::u16string& project,
     CollectKeyNames(files, keyNames, leftovers, project);
     auto remove = [&](const std::u16string& path) {
         if (!files.DeleteFile(path)) {
-            CannotAccess(path);
+            CannotAccess(files, path);
         }
         basics::NoteChange(observer, msg::kCheckKeyDeleted, path);
     };
@@ -270,7 +268,7 @@ void RepairKeyFiles(FileSystem& files, const std::u16string& project,
     }
     // The deletions and replacements count once the owner folder's entries are flushed.
     if (files.Kind(owner) == storage::PathFolder && !files.SyncFolder(owner)) {
-        CannotAccess(owner);
+        CannotAccess(files, owner);
     }
 }
 

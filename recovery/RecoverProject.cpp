@@ -2,6 +2,7 @@
 // key-file repair, stopping at the first failure.
 #include <optional>
 
+#include "basics/Cause.h"
 #include "basics/MessageNumbers.h"
 #include "recovery/BackupPurge.h"
 #include "recovery/JournalFiles.h"
@@ -27,8 +28,10 @@ using storage::JoinPath;
 
 namespace {
 
-[[noreturn]] void Fail(unsigned message, const std::u16string& path) {
-    throw basics::Failure(message, {path});
+// Stops the recovery with `message` about `path`, caused by the last call of `files` that
+// failed.
+[[noreturn]] void Fail(const FileSystem& files, unsigned message, const std::u16string& path) {
+    throw basics::Failure(message, {path}).CausedBy(files.LastError());
 }
 
 class ProjectRecovery {
@@ -39,7 +42,7 @@ class ProjectRecovery {
     void CheckProjectFolder() {
         if (files_.Kind(project_) != storage::PathFolder ||
             files_.Kind(JoinPath(project_, storage::kVersion5Marker)) != storage::PathFile) {
-            Fail(msg::kNotProject, project_);
+            Fail(files_, msg::kNotProject, project_);
         }
     }
 
@@ -50,13 +53,13 @@ class ProjectRecovery {
 
     void CheckTreeIsWritable() {
         if (const auto failure = storage::CheckTreeWritable(files_, project_)) {
-            Fail(msg::kCannotAccess, failure->path);
+            Fail(files_, msg::kCannotAccess, failure->path);
         }
     }
 
     void TakeOwnerLock() {
         if (!ownerLock_.Take(project_)) {
-            Fail(msg::kOwnerLocked, storage::OwnerFolderOf(project_));
+            Fail(files_, msg::kOwnerLocked, storage::OwnerFolderOf(project_));
         }
     }
 
@@ -64,7 +67,7 @@ class ProjectRecovery {
     void ReplayJournals() {
         const std::optional<storage::NameList> journals = ListJournalFiles(files_, project_);
         if (!journals) {
-            Fail(msg::kCannotAccess, JoinPath(project_, storage::kJournalFolder));
+            Fail(files_, msg::kCannotAccess, JoinPath(project_, storage::kJournalFolder));
         }
         for (const std::u16string& journal : *journals) {
             ReplayJournal(journal);
@@ -72,7 +75,7 @@ class ProjectRecovery {
         // A mark whose journal is gone is all that is left of an interrupted run.
         bool removed = false;
         if (!RemoveReplayMark(files_, project_, &removed)) {
-            Fail(msg::kCannotAccess, ReplayMarkPath(project_));
+            Fail(files_, msg::kCannotAccess, project_);  // the mark is the run's own file
         }
         if (removed) {
             NoteChange(observer_, msg::kCheckStaleMark, ReplayMarkPath(project_));
@@ -89,7 +92,7 @@ class ProjectRecovery {
     void ReplayJournal(const std::u16string& path) {
         CrcFile journal(files_);
         if (!journal.Open(path, platform::kUpdateExclusive)) {
-            Fail(msg::kCannotAccess, path);
+            Fail(files_, msg::kCannotAccess, path);
         }
         switch (storage::VerifyCRCFile(journal)) {
             case storage::CRCFileIntact: {
@@ -106,9 +109,9 @@ class ProjectRecovery {
                 NoteChange(observer_, msg::kCheckUnframedJournal, path);
                 break;
             case storage::CRCFileDamaged:
-                Fail(msg::kDamaged, path);
+                Fail(files_, msg::kDamaged, path);
             default:  // unreadable: kept whole for a later run
-                Fail(msg::kCannotAccess, path);
+                Fail(files_, msg::kCannotAccess, path);
         }
         journal.Close();
         RemoveJournal(path);
@@ -120,13 +123,13 @@ class ProjectRecovery {
     void RemoveJournal(const std::u16string& journal) {
         const std::u16string folder = JoinPath(project_, storage::kJournalFolder);
         if (!files_.DeleteFile(journal)) {
-            Fail(msg::kCannotAccess, journal);
+            Fail(files_, msg::kCannotAccess, journal);
         }
         if (!files_.SyncFolder(folder)) {
-            Fail(msg::kCannotAccess, folder);
+            Fail(files_, msg::kCannotAccess, folder);
         }
         if (!RemoveReplayMark(files_, project_)) {
-            Fail(msg::kCannotAccess, ReplayMarkPath(project_));
+            Fail(files_, msg::kCannotAccess, project_);  // the mark is the run's own file
         }
     }
 
@@ -175,6 +178,9 @@ void LogFailure(basics::RunObserver& observer, const basics::Failure& failure) {
     basics::LogMessage(observer, failure.Message());
     for (const std::u16string& path : failure.Paths()) {
         basics::LogText(observer, path);
+    }
+    if (failure.Cause() != 0) {
+        basics::LogText(observer, basics::CauseText(failure.Cause()));
     }
 }
 

@@ -160,7 +160,7 @@ bool ReplayProgress::Begin(const std::u16string& project, const JournalIdentity&
     const bool written = file.Write(bytes.data(), bytes.size()) && file.Flush();
     file.Close();
     if (!written || !files_.MoveFile(fresh, path) || !files_.SyncFolder(JournalFolderOf(project))) {
-        files_.DeleteFile(fresh);
+        storage::TidyAfterFailure(files_, [&] { files_.DeleteFile(fresh); });
         return false;
     }
     return file_.Open(path, platform::kUpdateExclusive);

@@ -1,5 +1,6 @@
 #include "session/RecoverySession.h"
 
+#include "basics/Cause.h"
 #include "basics/MessageNumbers.h"
 #include "basics/MessageText.h"
 #include "platform/files.h"
@@ -32,6 +33,19 @@ std::u16string ReplayStoppedText(const std::u16string& fileName) {
     return basics::FormatString(*format, fileName);
 }
 
+namespace {
+
+// The cause's line, or the missing-text error's text when the library lacks it.
+std::u16string CauseLine(int cause) {
+    try {
+        return basics::CauseText(cause);
+    } catch (const basics::MissingTextError& error) {
+        return std::u16string(error.Text());
+    }
+}
+
+}  // namespace
+
 RunOutcome RecoverySession::Recover(const std::u16string& path) {
     std::optional<Failure> failure;
     RunOutcome outcome = RunGuarded([&] {
@@ -41,6 +55,10 @@ RunOutcome RecoverySession::Recover(const std::u16string& path) {
     // A replay that stopped, and a fault of the program, show in an error box as well.
     if (failure && !failure->FileName().empty()) {
         outcome.errorText = ReplayStoppedText(failure->FileName());
+        // The box tells the cause as the log does, on a line of its own.
+        if (failure->Cause() != 0) {
+            outcome.errorText += u"\n" + CauseLine(failure->Cause());
+        }
     } else if (failure && failure->IsInternal()) {
         outcome.errorText = ReportOf(*failure);
     }

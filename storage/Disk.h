@@ -8,6 +8,7 @@ namespace storage {
 class Disk final : public FileSystem {
   public:
     int LastError() const override;
+    void SetLastError(int error) override;
 
     std::optional<platform::EntryInfo> GetEntryInfo(const std::u16string& path) override;
     Listing List(const std::u16string& folder, NameList& folders, NameList& files) override;

@@ -107,6 +107,7 @@ DiskView::Found DiskView::Find(const std::u16string& path) const {
 }
 
 std::optional<platform::EntryInfo> DiskView::GetEntryInfo(const std::u16string& path) {
+    lastError_ = 0;
     const Found found = Find(path);
     switch (found.where) {
         case Found::Where::Nowhere:
@@ -125,6 +126,7 @@ std::optional<platform::EntryInfo> DiskView::GetEntryInfo(const std::u16string& 
 }
 
 Listing DiskView::List(const std::u16string& folder, NameList& folders, NameList& files) {
+    lastError_ = 0;
     const Found found = Find(folder);
     std::u16string disk;
     switch (found.where) {
@@ -255,17 +257,19 @@ bool DiskView::FreeToMake(const std::u16string& path) {
     return platform::CanName(full) || Fail(EILSEQ);
 }
 
-bool DiskView::MayChange(const std::u16string& path, const Found& found) {
+bool DiskView::NotHeld(const std::u16string& path, const Found& found) {
     const bool isFolder =
         found.where == Found::Where::Overlay && found.entry->kind == Entry::Kind::Folder;
     if (HeldByRun(path, isFolder && platform::kHeldFileKeepsItsFolder)) {
         return Fail(EBUSY);
     }
     const std::u16string& disk = found.where == Found::Where::Disk ? found.disk : found.entry->disk;
-    if (!disk.empty() && !platform::CanChangeEntry(disk)) {
-        return Fail(platform::LastError());
-    }
-    return FolderMayBeWritten(GetPathFolder(ViewPath(path).value_or(path), true));
+    return disk.empty() || platform::CanChangeEntry(disk) || Fail(platform::LastError());
+}
+
+bool DiskView::MayChange(const std::u16string& path, const Found& found) {
+    return NotHeld(path, found) &&
+           FolderMayBeWritten(GetPathFolder(ViewPath(path).value_or(path), true));
 }
 
 }  // namespace storage

@@ -43,6 +43,7 @@ class DiskView final : public FileSystem {
     bool Changed() const { return changed_; }
 
     int LastError() const override { return lastError_; }
+    void SetLastError(int error) override { lastError_ = error; }
 
     std::optional<platform::EntryInfo> GetEntryInfo(const std::u16string& path) override;
     Listing List(const std::u16string& folder, NameList& folders, NameList& files) override;
@@ -87,8 +88,11 @@ class DiskView final : public FileSystem {
     void Place(const std::u16string& key, Entry entry);
     // Whether the run holds the entry at `path`, or (where the system says so) one below it.
     bool HeldByRun(const std::u16string& path, bool below) const;
-    // Whether the entry may be deleted or renamed now: not held by the run or another
-    // program, and in a folder that may be written.
+    // Whether neither the run nor another program holds the entry, so that it may be
+    // deleted or renamed; EBUSY (or the system's sharing error) when one does.
+    bool NotHeld(const std::u16string& path, const Found& found);
+    // Whether the entry may be deleted or renamed now: not held, and in a folder that may
+    // be written.
     bool MayChange(const std::u16string& path, const Found& found);
     // Whether the entry may be deleted as a file: a file or a link, not read-only, and
     // free to change.
@@ -119,7 +123,7 @@ class DiskView final : public FileSystem {
     std::map<platform::Handle, Open> open_;
     platform::Handle nextHandle_ = 1;
     WrittenBudget written_;
-    int lastError_ = 0;
+    int lastError_ = 0;  // set by a failure, cleared as each operation begins
     bool changed_ = false;
     bool spaceAsked_ = false;
     std::uint64_t blockSize_ = 0;  // 0: the disk could not tell the room it has

@@ -19,6 +19,7 @@ bool DiskView::MayDelete(const std::u16string& path, const Found& found,
 }
 
 bool DiskView::DeleteFile(const std::u16string& path) {
+    lastError_ = 0;
     const Found found = Find(path);
     const std::optional<platform::EntryInfo> info = GetEntryInfo(path);
     if (!info || !MayDelete(path, found, *info)) {
@@ -32,13 +33,16 @@ bool DiskView::DeleteFile(const std::u16string& path) {
 }
 
 bool DiskView::MoveFile(const std::u16string& from, const std::u16string& to) {
+    lastError_ = 0;
     const Found source = Find(from);
     const std::optional<platform::EntryInfo> info = GetEntryInfo(from);
     if (!info) {
         return false;
     }
+    // The disk's order: the holders of the entry, a name taken, a folder moved into
+    // itself, then the folders' permissions.
     const Found target = Find(to);
-    if (!FreeToMake(to)) {
+    if (!NotHeld(from, source) || !FreeToMake(to)) {
         return false;
     }
     const std::optional<std::u16string> toPath = ViewPath(to);
@@ -74,6 +78,7 @@ bool DiskView::MoveFile(const std::u16string& from, const std::u16string& to) {
 }
 
 bool DiskView::ReplaceFile(const std::u16string& from, const std::u16string& to) {
+    lastError_ = 0;
     const Found source = Find(from);
     const std::optional<platform::EntryInfo> info = GetEntryInfo(from);
     if (!info) {
@@ -106,6 +111,7 @@ bool DiskView::ReplaceFile(const std::u16string& from, const std::u16string& to)
 }
 
 bool DiskView::CopyFileMode(const std::u16string& from, const std::u16string& to) {
+    lastError_ = 0;
     const std::optional<platform::EntryInfo> source = GetEntryInfo(from);
     if (!source) {
         return false;
@@ -130,6 +136,7 @@ bool DiskView::CopyFileMode(const std::u16string& from, const std::u16string& to
 }
 
 bool DiskView::CreateFolder(const std::u16string& path) {
+    lastError_ = 0;
     const Found found = Find(path);
     if (!FreeToMake(path)) {
         return false;
@@ -147,6 +154,7 @@ bool DiskView::CreateFolder(const std::u16string& path) {
 }
 
 bool DiskView::RemoveFolder(const std::u16string& path) {
+    lastError_ = 0;
     const Found found = Find(path);
     const std::optional<platform::EntryInfo> info = GetEntryInfo(path);
     if (!info) {
@@ -171,6 +179,7 @@ bool DiskView::RemoveFolder(const std::u16string& path) {
 }
 
 bool DiskView::SyncFolder(const std::u16string& path) {
+    lastError_ = 0;
     const std::optional<platform::EntryInfo> info = GetEntryInfo(path);
     if (!info) {
         return false;
@@ -182,6 +191,7 @@ bool DiskView::SyncFolder(const std::u16string& path) {
 }
 
 bool DiskView::CanReadAndWrite(const std::u16string& path) {
+    lastError_ = 0;
     const Found found = Find(path);
     switch (found.where) {
         case Found::Where::Nowhere:
@@ -199,6 +209,7 @@ bool DiskView::CanReadAndWrite(const std::u16string& path) {
 }
 
 bool DiskView::CanWriteToFolder(const std::u16string& folder) {
+    lastError_ = 0;
     const std::optional<platform::EntryInfo> info = GetEntryInfo(folder);
     if (!info) {
         return false;

@@ -18,6 +18,7 @@ bool MayShare(const platform::OpenMode& held, const platform::OpenMode& wanted) 
 }  // namespace
 
 platform::Handle DiskView::OpenFile(const std::u16string& path, const platform::OpenMode& mode) {
+    lastError_ = 0;
     const Found found = Find(path);
     const bool writing = mode.access == platform::Access::ReadWrite;
     Open open;
@@ -146,6 +147,7 @@ ViewContent& DiskView::ContentToChange(Open& open) {
 
 bool DiskView::ReadFile(platform::Handle handle, void* buffer, std::uint32_t count,
                         std::uint32_t& done) {
+    lastError_ = 0;
     done = 0;
     const auto it = open_.find(handle);
     if (it == open_.end()) {
@@ -177,6 +179,7 @@ bool DiskView::ReadFile(platform::Handle handle, void* buffer, std::uint32_t cou
 
 bool DiskView::WriteFile(platform::Handle handle, const void* buffer, std::uint32_t count,
                          std::uint32_t& done) {
+    lastError_ = 0;
     done = 0;
     const auto it = open_.find(handle);
     if (it == open_.end()) {
@@ -209,6 +212,7 @@ bool DiskView::WriteFile(platform::Handle handle, const void* buffer, std::uint3
 
 std::uint32_t DiskView::SetFilePointer(platform::Handle handle, std::int32_t distance,
                                        platform::SeekOrigin origin) {
+    lastError_ = 0;
     const auto it = open_.find(handle);
     if (it == open_.end()) {
         Fail(EBADF);
@@ -234,6 +238,7 @@ std::uint32_t DiskView::SetFilePointer(platform::Handle handle, std::int32_t dis
 }
 
 std::uint32_t DiskView::GetFileSize(platform::Handle handle) {
+    lastError_ = 0;
     const auto it = open_.find(handle);
     if (it == open_.end()) {
         Fail(EBADF);
@@ -257,6 +262,7 @@ std::uint32_t DiskView::GetFileSize(platform::Handle handle) {
 }
 
 bool DiskView::SetEndOfFile(platform::Handle handle) {
+    lastError_ = 0;
     const auto it = open_.find(handle);
     if (it == open_.end()) {
         return Fail(EBADF);
@@ -271,15 +277,18 @@ bool DiskView::SetEndOfFile(platform::Handle handle) {
 }
 
 bool DiskView::FlushFile(platform::Handle handle) {
+    lastError_ = 0;
     return open_.contains(handle) || Fail(EBADF);
 }
 
 bool DiskView::StartFlushFile(platform::Handle handle) {
+    lastError_ = 0;
     return open_.contains(handle) || Fail(EBADF);
 }
 
 bool DiskView::CopyData(platform::Handle destination, platform::Handle source, std::uint64_t count,
                         std::uint64_t blockSize, std::uint64_t& done) {
+    lastError_ = 0;
     done = 0;
     const auto to = open_.find(destination);
     const auto from = open_.find(source);

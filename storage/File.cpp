@@ -85,7 +85,7 @@ bool File::SetLength(std::uint64_t length) {
     const bool reached = SeekTo(*this, length);
     // Cutting where the seek did not get to would lose data at another place.
     const bool cut = reached && files_->SetEndOfFile(handle_);
-    Seek(keep, platform::SeekOrigin::Begin);
+    TidyAfterFailure(*files_, [&] { Seek(keep, platform::SeekOrigin::Begin); });
     return reached && cut;
 }
 

@@ -19,6 +19,12 @@ namespace storage {
 
 using NameList = std::vector<std::u16string>;
 
+class FileSystem;
+// Makes the calls of `tidy`, which clean up behind a failed step, and gives the step's
+// error back to LastError(), so that the failure tells its own cause.
+template <typename Tidy>
+void TidyAfterFailure(FileSystem& files, Tidy tidy);
+
 // How the listing of a folder ended.
 enum class Listing { Whole, Missing, Broken };
 
@@ -26,8 +32,12 @@ class FileSystem {
   public:
     virtual ~FileSystem() = default;
 
-    // The error number (an errno value) of the last operation that failed.
+    // The error number (an errno value) of the last operation, 0 when it succeeded: a fault
+    // that a run finds itself after a call that worked (a short read) is never blamed on
+    // an older failure. Closing a file leaves it as it is, so that a file closed on the way
+    // out of a failed step keeps the step's cause.
     virtual int LastError() const = 0;
+    virtual void SetLastError(int error) = 0;
 
     // Entries.
     virtual std::optional<platform::EntryInfo> GetEntryInfo(const std::u16string& path) = 0;
@@ -83,5 +93,12 @@ class FileSystem {
 
 // The disk of this process, for everything that is not a run under a check.
 FileSystem& TheDisk();
+
+template <typename Tidy>
+void TidyAfterFailure(FileSystem& files, Tidy tidy) {
+    const int error = files.LastError();
+    tidy();
+    files.SetLastError(error);
+}
 
 }  // namespace storage

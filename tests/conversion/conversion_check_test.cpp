@@ -80,8 +80,9 @@ void SetByte(const fs::path& path, std::size_t at, std::uint8_t value) {
     fixtures::WriteFile(path, bytes);
 }
 
-std::u16string Report(int line, unsigned number, const std::vector<std::u16string>& paths) {
-    return ErrorReport(line, number, paths);
+std::u16string Report(int line, unsigned number, const std::vector<std::u16string>& paths,
+                      unsigned cause = 0) {
+    return ErrorReport(line, number, paths, cause);
 }
 
 const CheckCase kCases[] = {
@@ -111,19 +112,19 @@ const CheckCase kCases[] = {
      CheckVerdict::WouldFail,
      [](const Project& p) {
          return Report(conversion::line::kTableRename, 258,
-                       {p.P("notes/7.vhtb"), p.P("notes/7.vhpt")});
+                       {p.P("notes/7.vhtb"), p.P("notes/7.vhpt")}, 277);
      }},
     {"Version5IndexNameTaken",
      [](const Project& p) { fs::create_directory(p.Path() / "media/3.vhpi"); },
      CheckVerdict::WouldFail,
      [](const Project& p) {
          return Report(conversion::line::kIndexRename, 258,
-                       {p.P("media/3.vhix"), p.P("media/3.vhpi")});
+                       {p.P("media/3.vhix"), p.P("media/3.vhpi")}, 277);
      }},
     {"BackupNameTaken", [](const Project& p) { fixtures::WriteFile(p.Path() / "4.vhod", {1}); },
      CheckVerdict::WouldFail,
      [](const Project& p) {
-         return Report(conversion::line::kBackupRename, 258, {p.P("4.vhtb"), p.P("4.vhod")});
+         return Report(conversion::line::kBackupRename, 258, {p.P("4.vhtb"), p.P("4.vhod")}, 277);
      }},
     {"ReadOnlyTable",
      [](const Project& p) {
@@ -131,11 +132,13 @@ const CheckCase kCases[] = {
      },
      CheckVerdict::WouldFail,
      [](const Project& p) {
-         return Report(conversion::line::kFileAccess, 251, {p.P("notes/7.vhtb")});
+         return Report(conversion::line::kFileAccess, 251, {p.P("notes/7.vhtb")}, 272);
      }},
     {"NoOwnerFolder", [](const Project& p) { fs::remove_all(p.Path() / ".own"); },
      CheckVerdict::WouldFail,
-     [](const Project& p) { return Report(conversion::line::kNoOwnerFolder, 257, {p.P(".own")}); }},
+     [](const Project& p) {
+         return Report(conversion::line::kNoOwnerFolder, 257, {p.P(".own")}, 276);
+     }},
 };
 
 class ConversionCheckTest : public ::testing::TestWithParam<CheckCase> {
@@ -229,7 +232,7 @@ TEST(ConversionCheck, HeldLockFailsTheCheckAndIsLeftHeld) {
     LogRecorder check;
     EXPECT_EQ(conversion::CheckConversion(project.P(), check), CheckVerdict::WouldFail);
     EXPECT_EQ(check.lines[check.lines.size() - 2],
-              Report(conversion::line::kOwnerLocked, 257, {project.P(".own")}));
+              Report(conversion::line::kOwnerLocked, 257, {project.P(".own")}, 273));
     EXPECT_TRUE(other.IsHeld());
 }
 

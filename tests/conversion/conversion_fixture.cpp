@@ -9,11 +9,15 @@
 using namespace storage;
 using namespace basics;
 
-std::u16string ErrorReport(int line, unsigned number, const std::vector<std::u16string>& paths) {
+std::u16string ErrorReport(int line, unsigned number, const std::vector<std::u16string>& paths,
+                           unsigned cause) {
     std::u16string report =
         FormatString(u"Error:VermutaDlg(%d)\r\n  %s", line, LoadMessageText(number));
     for (const std::u16string& path : paths) {
         report += u"\r\n  " + path;
+    }
+    if (cause != 0) {
+        report += u"\r\n  " + LoadMessageText(cause);
     }
     return report;
 }

@@ -24,12 +24,17 @@ class ConversionMessages : public ScopedTestMessages {
                {302, u"T302"},         {305, u"T305 %s"},    {306, u"T306"},
                {307, u"T307"},         {320, u"T320"},       {321, u"T321"},
                {322, u"T322"},         {323, u"T323 %s %u"}, {324, u"T324 %u %u %u %u"},
-               {325, u"T325"},         {326, u"T326"}}) {}
+               {325, u"T325"},         {326, u"T326"},       {270, u"T270"},
+               {271, u"T271"},         {272, u"T272"},       {273, u"T273"},
+               {274, u"T274"},         {275, u"T275"},       {276, u"T276"},
+               {277, u"T277"},         {278, u"T278"},       {279, u"T279"},
+               {280, u"T280"},         {281, u"T281 %d"}}) {}
 };
 
 // The error report the run logs for `line`, message `number` and its arguments
 // (with the texts that are installed).
-std::u16string ErrorReport(int line, unsigned number, const std::vector<std::u16string>& paths);
+std::u16string ErrorReport(int line, unsigned number, const std::vector<std::u16string>& paths,
+                           unsigned cause = 0);
 
 // Whether every non-empty record of the table, walked through its index, has version 5
 // and a CRC-16 over its bytes 2 to L-1; `problem` says where not.

@@ -95,7 +95,7 @@ TEST_F(ConvertProjectTest, Version5MarkerThatIsAFolderDoesNotStopTheRun) {
     EXPECT_FALSE(Convert());
     ASSERT_GE(run_.lines.size(), 3u);
     EXPECT_EQ(run_.lines[0], u"T300");
-    EXPECT_EQ(run_.lines[2], ErrorReport(691, 258, {P("0.vhtb"), P("0.vhpt")}));
+    EXPECT_EQ(run_.lines[2], ErrorReport(691, 258, {P("0.vhtb"), P("0.vhpt")}, 277));
     EXPECT_EQ(SnapshotTree(project()), before);
 }
 
@@ -106,7 +106,7 @@ TEST_F(ConvertProjectTest, ReadOnlyFileAnywhereStopsBeforeTheLock) {
         const TreeSnapshot before = SnapshotTree(project());
         run_.lines.clear();
         EXPECT_FALSE(Convert());
-        ExpectFailedUnchanged(before, ErrorReport(169, 251, {P(file)}));
+        ExpectFailedUnchanged(before, ErrorReport(169, 251, {P(file)}, 272));
         SetReadOnly(project() / file, false);
     }
 }
@@ -118,7 +118,7 @@ TEST_F(ConvertProjectTest, OwnerFolderMissingOrHeldElsewhere) {
         ASSERT_TRUE(holder.Open(P(".own"), platform::kHoldFolder));
         const TreeSnapshot before = SnapshotTree(project());
         EXPECT_FALSE(Convert());
-        ExpectFailedUnchanged(before, ErrorReport(566, 257, {P(".own")}));
+        ExpectFailedUnchanged(before, ErrorReport(566, 257, {P(".own")}, 273));
     }
     {
         SCOPED_TRACE("missing");
@@ -126,7 +126,7 @@ TEST_F(ConvertProjectTest, OwnerFolderMissingOrHeldElsewhere) {
         const TreeSnapshot before = SnapshotTree(project());
         run_.lines.clear();
         EXPECT_FALSE(Convert());
-        ExpectFailedUnchanged(before, ErrorReport(551, 257, {P(".own")}));
+        ExpectFailedUnchanged(before, ErrorReport(551, 257, {P(".own")}, 276));
     }
 }
 
@@ -211,7 +211,8 @@ TEST_F(ConvertProjectTest, StaleBackupFailsTheBackupRenameAndReplacesTheTable) {
     fixtures::WriteFile(project() / "notes" / "14.vhod", stale);
     const TreeSnapshot before = SnapshotTree(project());
     EXPECT_FALSE(Convert());
-    EXPECT_EQ(run_.lines.at(2), ErrorReport(587, 258, {P("notes/14.vhtb"), P("notes/14.vhod")}));
+    EXPECT_EQ(run_.lines.at(2),
+              ErrorReport(587, 258, {P("notes/14.vhtb"), P("notes/14.vhod")}, 277));
     // An interrupted conversion leaves such a backup: it holds the table as it was.
     TreeSnapshot expected = before;
     expected["notes/14.vhtb"] = before.at("notes/14.vhod");
@@ -225,8 +226,8 @@ TEST_F(ConvertProjectTest, StrayVersion5NameFailsTheRenameAndStaysAsItWas) {
         std::u16string report;
     };
     const Case cases[] = {
-        {"notes/7.vhpt", ErrorReport(691, 258, {P("notes/7.vhtb"), P("notes/7.vhpt")})},
-        {"notes/7.vhpi", ErrorReport(698, 258, {P("notes/7.vhix"), P("notes/7.vhpi")})},
+        {"notes/7.vhpt", ErrorReport(691, 258, {P("notes/7.vhtb"), P("notes/7.vhpt")}, 277)},
+        {"notes/7.vhpi", ErrorReport(698, 258, {P("notes/7.vhix"), P("notes/7.vhpi")}, 277)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stray);
@@ -296,10 +297,12 @@ TEST_F(ConvertProjectTest, AnUndoStepThatFailsIsLoggedAndTheUndoGoesOn) {
     platform::fault::FailCalls(platform::Call::Rename, EIO, 10);  // the first index rename
     EXPECT_FALSE(conversion::ConvertProject(P(), run).Succeeded());
     platform::fault::Reset();
-    ASSERT_EQ(run.lines.size(), 5u);
+    ASSERT_EQ(run.lines.size(), 6u);
     EXPECT_TRUE(run.lines[2].starts_with(u"Error:VermutaDlg(698)"));
+    EXPECT_TRUE(run.lines[2].ends_with(u"T275")) << "the rename's cause: an input/output error";
     EXPECT_EQ(run.lines[3], u"T251");
     EXPECT_EQ(run.lines[4], P("notes/7.vhpt")) << "the file that kept its new name";
+    EXPECT_EQ(run.lines[5], u"T277") << "its old name is taken";
     EXPECT_EQ(ReadBytes(project() / "notes" / "7.vhtb"), "intruder") << "never deleted by the undo";
     EXPECT_TRUE(fs::exists(project() / "media" / "3.vhtb")) << "the other renames were undone";
     EXPECT_FALSE(fs::exists(project() / "media" / "3.vhpt"));

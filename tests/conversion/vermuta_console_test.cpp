@@ -76,7 +76,7 @@ TEST_F(VermutaConsoleTest, FailurePrintsTheErrorReportLineByLine) {
     const std::string path = (project / "notes" / "7.vhtb").string();
     EXPECT_EQ(outcome.out, "> " + Text(300) + "\n> " + project.string() +
                                "\n> Error:VermutaDlg(169)\n  " + Text(251) + "\n  " + path +
-                               "\n> " + Text(302) + "\n");
+                               "\n  " + Text(272) + "\n> " + Text(302) + "\n");
     EXPECT_EQ(SnapshotTree(project), before);
 }
 

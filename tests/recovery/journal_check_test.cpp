@@ -268,7 +268,8 @@ TEST(JournalCheckTest, ReadFaultsMakeTheJournalUnreadable) {
 
         const std::optional<Failure> error = Replayed(journal, project.P());
         ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(FailureLines(*error), (std::vector<std::u16string>{u"T251", ToU16(path)}));
+        EXPECT_EQ(FailureLines(*error),
+                  (std::vector<std::u16string>{u"T251", ToU16(path), u"T275"}));
         platform::fault::Reset();
         EXPECT_TRUE(fs::exists(project.Project() / "victim.txt"));
     }

@@ -34,7 +34,7 @@ struct LinkCase {
     const char* label;
     std::function<void(const fs::path&, const fs::path&)> setup;  // P, outside
     JournalBuilder journal;
-    Lines expectedLines;  // a message, then the stored name of the logged path
+    Lines expectedLines;  // a message, the stored name of the logged path, and any cause
     std::function<void(const fs::path&)> expectedChange;  // applied to a copy of P
 };
 
@@ -86,7 +86,7 @@ TEST(JournalLinksTest, RecordsNeverReachThroughLinks) {
         {"type 5 of a link is not opened",
          Nothing,
          JournalBuilder().BytesChanged(u"\\filelink", 2, 0, {'X'}),
-         {u"T251", u"\\filelink"},
+         {u"T251", u"\\filelink", u"T280"},
          NoChange},
         {"type 3 whose backup is a link moves the link",
          [](const fs::path& p, const fs::path& outside) {
@@ -118,7 +118,7 @@ TEST(JournalLinksTest, RecordsNeverReachThroughLinks) {
         {"type 1 of a link to a folder",
          [](const fs::path& p, const fs::path&) { fs::create_directories(p / "link.old"); },
          JournalBuilder().FolderReplaced(u"\\link"),
-         {u"T251", u"\\link"},
+         {u"T251", u"\\link", u"T277"},
          NoChange},
         {"a file on the way",
          [](const fs::path& p, const fs::path&) { WriteBytes(p / "f.txt", "f"); },
@@ -153,10 +153,10 @@ TEST(JournalLinksTest, RecordsNeverReachThroughLinks) {
         const std::optional<Failure> error = ReplayJournalFile(path, project.P());
         EXPECT_EQ(SnapshotTree(project.Outside()), outsideBefore);
         EXPECT_EQ(ProjectTree(project), ProjectTree(model));
-        const Lines expected =
-            entry.expectedLines.empty()
-                ? Lines{}
-                : Lines{entry.expectedLines[0], project.X(entry.expectedLines[1])};
+        Lines expected = entry.expectedLines;
+        if (!expected.empty()) {
+            expected[1] = project.X(expected[1]);
+        }
         EXPECT_EQ(error ? FailureLines(*error) : Lines{}, expected);
     }
 }

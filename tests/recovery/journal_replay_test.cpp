@@ -199,6 +199,7 @@ struct FailureCase {
     std::u16string loggedName;  // stored name of the logged path; empty: P itself
     std::u16string errorName;   // stored name of the error's file; empty: P itself
     bool treeUnchanged;
+    unsigned cause = 0;  // the message of the cause's line, if the failure has one
 };
 
 TEST(JournalReplayTest, FailuresLogThenRaiseTheFileError) {
@@ -212,20 +213,20 @@ TEST(JournalReplayTest, FailuresLogThenRaiseTheFileError) {
              WriteBytes(p / "d", "file");
              WriteBytes(p / "d.old" / "o", "o");
          },
-         JournalBuilder().FolderReplaced(u"\\d"), 251, u"\\d", u"\\d", true},
+         JournalBuilder().FolderReplaced(u"\\d"), 251, u"\\d", u"\\d", true, 277},
         {"type 1 whose folder cannot be removed",
          [](const fs::path& p) {
              WriteBytes(p / "d" / "ro", "r");
              SetReadOnly(p / "d" / "ro", true);
              WriteBytes(p / "d.old" / "o", "o");
          },
-         JournalBuilder().FolderReplaced(u"\\d"), 251, u"\\d", u"\\d", true},
+         JournalBuilder().FolderReplaced(u"\\d"), 251, u"\\d", u"\\d", true, 272},
         {"type 2 whose folder cannot be removed",
          [](const fs::path& p) {
              WriteBytes(p / "d" / "ro", "r");
              SetReadOnly(p / "d" / "ro", true);
          },
-         JournalBuilder().FolderCreated(u"\\d"), 251, u"\\d", u"\\d", true},
+         JournalBuilder().FolderCreated(u"\\d"), 251, u"\\d", u"\\d", true, 272},
         {"type 3 without a backup", [](const fs::path& p) { WriteBytes(p / "a.vhpt", "a"); },
          JournalBuilder().FileReplaced(u"\\a.vhpt"), 253, u"\\a.vhpt.old", u"\\a.vhpt", true},
         {"type 3 whose backup is a folder",
@@ -237,19 +238,19 @@ TEST(JournalReplayTest, FailuresLogThenRaiseTheFileError) {
              SetReadOnly(p / "a.vhpt", true);
              WriteBytes(p / "a.vhpt.old", "o");
          },
-         JournalBuilder().FileReplaced(u"\\a.vhpt"), 251, u"\\a.vhpt", u"\\a.vhpt", true},
+         JournalBuilder().FileReplaced(u"\\a.vhpt"), 251, u"\\a.vhpt", u"\\a.vhpt", true, 272},
         {"type 3 where x is a folder",
          [](const fs::path& p) {
              fs::create_directories(p / "a.vhpt");
              WriteBytes(p / "a.vhpt.old", "o");
          },
-         JournalBuilder().FileReplaced(u"\\a.vhpt"), 251, u"\\a.vhpt", u"\\a.vhpt", true},
+         JournalBuilder().FileReplaced(u"\\a.vhpt"), 251, u"\\a.vhpt", u"\\a.vhpt", true, 277},
         {"type 4 whose file cannot be deleted",
          [](const fs::path& p) {
              WriteBytes(p / "n", "n");
              SetReadOnly(p / "n", true);
          },
-         JournalBuilder().FileCreated(u"\\n"), 251, u"\\n", u"\\n", true},
+         JournalBuilder().FileCreated(u"\\n"), 251, u"\\n", u"\\n", true, 272},
         {"type 5 of a missing file", [](const fs::path&) {},
          JournalBuilder().BytesChanged(u"\\t", 0, 0, {1}), 253, u"\\t", u"\\t", true},
         {"type 5 of a folder", [](const fs::path& p) { fs::create_directories(p / "t"); },
@@ -259,7 +260,7 @@ TEST(JournalReplayTest, FailuresLogThenRaiseTheFileError) {
              WriteBytes(p / "t", "0123456789");
              SetReadOnly(p / "t", true);
          },
-         JournalBuilder().BytesChanged(u"\\t", 4, 0, {1}), 251, u"\\t", u"\\t", true},
+         JournalBuilder().BytesChanged(u"\\t", 4, 0, {1}), 251, u"\\t", u"\\t", true, 272},
         {"type 5 whose offset lies before the file",
          [](const fs::path& p) { WriteBytes(p / "t", "0123456789"); },
          JournalBuilder().BytesChanged(u"\\t", 20, 0xFFFFFFF0u, {1, 2}), 251, u"\\t", u"\\t", true},
@@ -280,8 +281,11 @@ TEST(JournalReplayTest, FailuresLogThenRaiseTheFileError) {
             continue;
         }
         EXPECT_EQ(error->FileName(), project.X(entry.errorName));
-        EXPECT_EQ(FailureLines(*error),
-                  (Lines{MessageLine(entry.message), project.X(entry.loggedName)}));
+        Lines expected{MessageLine(entry.message), project.X(entry.loggedName)};
+        if (entry.cause != 0) {
+            expected.push_back(MessageLine(entry.cause));
+        }
+        EXPECT_EQ(FailureLines(*error), expected);
         if (entry.treeUnchanged) {
             EXPECT_EQ(SnapshotTree(project.Root()), before);
         }
@@ -464,7 +468,7 @@ TEST(JournalReplayTest, RestoreStepsThatFailAreReported) {
             EXPECT_TRUE(FailingCallOnFile::Delivered());
         }
         ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(FailureLines(*error), (Lines{u"T251", project.X(u"\\t")}));
+        EXPECT_EQ(FailureLines(*error), (Lines{u"T251", project.X(u"\\t"), u"T275"}));
         EXPECT_EQ(ReadBytes(project.Project() / "t"), entry.expected);
     }
 }
@@ -524,7 +528,7 @@ TEST(JournalReplayTest, EntriesOfUnknownKindAreNotTakenForAbsent) {
             error = Replayed(journal, project.P());
         }
         ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(FailureLines(*error), (Lines{u"T251", project.X(entry.loggedName)}));
+        EXPECT_EQ(FailureLines(*error), (Lines{u"T251", project.X(entry.loggedName), u"T275"}));
         EXPECT_EQ(SnapshotTree(project.Root()), before);
     }
 }

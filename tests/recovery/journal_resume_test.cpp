@@ -87,8 +87,9 @@ TEST(JournalResumeTest, GoesOnFromAMarkOnlyWhereARecordEnds) {
         EXPECT_EQ(SnapshotTree(project.Outside()), Tree({{"a.txt", "outside a"}}));
         if (c.refused) {
             ASSERT_TRUE(error.has_value());
-            EXPECT_EQ(error->FileName(), ToU16(mark));
-            EXPECT_EQ(FailureLines(*error), (std::vector<std::u16string>{u"T250", ToU16(mark)}));
+            // The mark is the recovery's own file: the user is told of the project.
+            EXPECT_EQ(error->FileName(), project.P());
+            EXPECT_EQ(FailureLines(*error), (std::vector<std::u16string>{u"T250", project.P()}));
             EXPECT_EQ(ReadBytes(mark), markBefore) << "the damaged mark stays as it was";
         } else {
             EXPECT_FALSE(error.has_value());

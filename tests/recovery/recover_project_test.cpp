@@ -30,10 +30,15 @@ class RecoverProjectTest : public ::testing::Test {
     std::vector<std::u16string> Lines(std::initializer_list<std::u16string> lines) const {
         return lines;
     }
-    // The run failed after its start lines with `message` and `path`, and changed nothing.
+    // The run failed after its start lines with `message`, `path` and the line of its
+    // cause, if it has one, and changed nothing.
     void ExpectFailedUnchanged(const TreeSnapshot& before, const std::u16string& message,
-                               const std::u16string& path) {
-        EXPECT_EQ(run_.lines, Lines({u"T300", project_.P(), message, path}));
+                               const std::u16string& path, const std::u16string& cause = {}) {
+        std::vector<std::u16string> expected = Lines({u"T300", project_.P(), message, path});
+        if (!cause.empty()) {
+            expected.push_back(cause);
+        }
+        EXPECT_EQ(run_.lines, expected);
         EXPECT_EQ(SnapshotTree(P()), before);
     }
 
@@ -81,7 +86,7 @@ TEST_F(RecoverProjectTest, ReadOnlyFileAnywhereStopsBeforeTheLock) {
         const TreeSnapshot before = SnapshotTree(P());
         run_.lines.clear();
         EXPECT_FALSE(Recover().Succeeded());
-        ExpectFailedUnchanged(before, u"T251", U(file));
+        ExpectFailedUnchanged(before, u"T251", U(file), u"T272");
         SetReadOnly(P(file), false);
     }
 }
@@ -92,13 +97,13 @@ TEST_F(RecoverProjectTest, OwnerFolderMissingOrHeldByAnotherProgram) {
         ASSERT_TRUE(holder.Open(U(".own"), platform::kHoldFolder));
         const TreeSnapshot before = SnapshotTree(P());
         EXPECT_FALSE(Recover().Succeeded());
-        ExpectFailedUnchanged(before, u"T257", U(".own"));
+        ExpectFailedUnchanged(before, u"T257", U(".own"), u"T273");
     }
     fs::remove_all(P(".own"));
     const TreeSnapshot before = SnapshotTree(P());
     run_.lines.clear();
     EXPECT_FALSE(Recover().Succeeded());
-    ExpectFailedUnchanged(before, u"T257", U(".own"));
+    ExpectFailedUnchanged(before, u"T257", U(".own"), u"T276");
 }
 
 TEST_F(RecoverProjectTest, WithoutJournalsThePurgeAndTheKeyRepairStillRun) {
@@ -200,7 +205,7 @@ TEST_F(RecoverProjectTest, PurgeAndKeyRepairFailuresAreReported) {
         ASSERT_TRUE(holder.Open(U("notes/old-draft.vhpt.old"), platform::kReadExclusive));
         EXPECT_FALSE(Recover().Succeeded());
         EXPECT_EQ(run_.lines,
-                  Lines({u"T300", project_.P(), u"T251", U("notes/old-draft.vhpt.old")}));
+                  Lines({u"T300", project_.P(), u"T251", U("notes/old-draft.vhpt.old"), u"T273"}));
         EXPECT_FALSE(fs::exists(P(".rcv/1.m"))) << "all journals are gone";
         EXPECT_TRUE(fs::exists(P(".own/$gone$.k"))) << "no key file touched";
     }

@@ -45,7 +45,7 @@ struct CheckCase {
     const char* name;
     std::function<void(const DamagedProject&)> prepare;
     CheckVerdict verdict;
-    // The message and path a recovery would stop with.
+    // The message, path and cause a recovery would stop with.
     std::function<std::vector<std::u16string>(const DamagedProject&)> stop;
 };
 
@@ -111,7 +111,8 @@ const CheckCase kCases[] = {
      },
      CheckVerdict::WouldFail,
      [](const DamagedProject& p) {
-         return std::vector<std::u16string>{u"T250", p.P(".rcv/Salvane.replay")};
+         // The mark is the recovery's own file: the project is named.
+         return std::vector<std::u16string>{u"T250", p.P()};
      }},
     // A folder made and a file made in it: undone newest first, both go.
     {"FileInACreatedFolder",
@@ -131,7 +132,7 @@ const CheckCase kCases[] = {
      },
      CheckVerdict::WouldFail,
      [](const DamagedProject& p) {
-         return std::vector<std::u16string>{u"T251", p.P(".rcv")};
+         return std::vector<std::u16string>{u"T251", p.P(".rcv"), u"T273"};
      }},
     // A folder where the backup of a file would go back keeps the backup out.
     {"RestoreOverAFolder",
@@ -142,7 +143,7 @@ const CheckCase kCases[] = {
      },
      CheckVerdict::WouldFail,
      [](const DamagedProject& p) {
-         return std::vector<std::u16string>{u"T251", p.P("notes/x.vhpt")};
+         return std::vector<std::u16string>{u"T251", p.P("notes/x.vhpt"), u"T277"};
      }},
     // Without saved bytes the offset is never used, so none makes the replay fail.
     {"NoSavedBytesAtANegativeOffset",
@@ -157,7 +158,7 @@ const CheckCase kCases[] = {
      },
      CheckVerdict::WouldFail,
      [](const DamagedProject& p) {
-         return std::vector<std::u16string>{u"T251", p.P("media/3.vhpt")};
+         return std::vector<std::u16string>{u"T251", p.P("media/3.vhpt"), u"T272"};
      }},
     // The key of P/..$outside$x.vhpi leads back up out of the project, to an index file
     // whose number is none of the project's.
@@ -220,10 +221,10 @@ TEST_P(RecoveryCheckTest, ChangesNothingAndForetellsTheRecovery) {
         case CheckVerdict::WouldFail: {
             EXPECT_EQ(recovered, 0);
             const std::vector<std::u16string> stop = c.stop(project_);
-            ASSERT_GE(check.lines.size(), 3u);
+            ASSERT_GE(check.lines.size(), stop.size() + 1);
             EXPECT_EQ(check.lines.back(), u"T326");
-            EXPECT_EQ(std::vector<std::u16string>(check.lines.end() - 3, check.lines.end() - 1),
-                      stop);
+            const auto stopAt = check.lines.end() - 1 - static_cast<std::ptrdiff_t>(stop.size());
+            EXPECT_EQ(std::vector<std::u16string>(stopAt, check.lines.end() - 1), stop);
             EXPECT_NE(std::search(run.lines.begin(), run.lines.end(), stop.begin(), stop.end()),
                       run.lines.end());
             break;
@@ -259,7 +260,7 @@ TEST(RecoveryCheck, HeldLockFailsTheCheckAndIsLeftHeld) {
     LogRecorder check;
     EXPECT_EQ(recovery::CheckRecovery(project.P(), check), CheckVerdict::WouldFail);
     EXPECT_EQ(check.lines, (std::vector<std::u16string>{u"T320", project.P(), u"T257",
-                                                        project.P(".own"), u"T326"}));
+                                                        project.P(".own"), u"T273", u"T326"}));
     EXPECT_TRUE(other.IsHeld());
 }
 

@@ -129,7 +129,7 @@ TEST_F(SalvaneConsoleTest, AnotherProcessHoldingTheLockKeepsTheRunOut) {
     const HeldEntry held(own, platform::kHoldFolder);
     const ProgramOutcome outcome = Salvane({"--console", P()});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, Lines({Text(300), P(), Text(257), own, Text(302)}));
+    EXPECT_EQ(outcome.out, Lines({Text(300), P(), Text(257), own, Text(273), Text(302)}));
     EXPECT_EQ(SnapshotTree(project_.Path()), before);
 }
 

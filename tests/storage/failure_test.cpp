@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "basics/Cause.h"
+#include "basics/FormatString.h"
 #include "basics/MessageText.h"
 #include "basics/Trace.h"
 #include "support/env_guard.h"
@@ -58,6 +61,71 @@ TEST(Failure, NamesTheFileOfItsErrorBox) {
     failure.NamingFile(u"/p/a");
     EXPECT_EQ(failure.FileName(), u"/p/a");
     EXPECT_EQ(failure.Paths(), (std::vector<std::u16string>{u"/p/a.old"}));
+}
+
+// Each error number the systems give for a cause a user can act on has its own plain line;
+// any other is told by its number.
+TEST(Cause, EachErrorNumberHasItsPlainLine) {
+    const ScopedTestMessages texts({{270, u"no space"},
+                                    {271, u"read-only disk"},
+                                    {272, u"permission"},
+                                    {273, u"held"},
+                                    {274, u"too long"},
+                                    {275, u"i/o"},
+                                    {276, u"vanished"},
+                                    {277, u"exists"},
+                                    {278, u"folder in place"},
+                                    {279, u"file in place"},
+                                    {280, u"link"},
+                                    {281, u"error %d"}});
+    struct Case {
+        int error;
+        std::u16string text;
+    };
+    const std::vector<Case> cases = {
+        {ENOSPC, u"no space"},
+        {EFBIG, u"no space"},
+        {EROFS, u"read-only disk"},
+        {EACCES, u"permission"},
+        {EPERM, u"permission"},
+        {EBUSY, u"held"},
+        {EWOULDBLOCK, u"held"},
+        {ETXTBSY, u"held"},
+        {ENAMETOOLONG, u"too long"},
+        {EIO, u"i/o"},
+        {ENOENT, u"vanished"},
+        {EEXIST, u"exists"},
+        {EISDIR, u"folder in place"},
+        {ENOTDIR, u"file in place"},
+        {ELOOP, u"link"},
+        {EINVAL, FormatString(u"error %d", EINVAL)},
+        {ENOTEMPTY, FormatString(u"error %d", ENOTEMPTY)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(CauseText(c.error), c.text);
+    }
+#ifdef EDQUOT
+    EXPECT_EQ(CauseText(EDQUOT), u"no space");
+#endif
+    EXPECT_EQ(CauseText(0), u"");
+    EXPECT_EQ(CauseMessage(0), std::nullopt);
+}
+
+TEST(Failure, CarriesTheCauseOfAFailedCallButNotOfWhatTheRunFoundItself) {
+    const ScopedTestMessages texts({{250, u"Damaged:"},
+                                    {251, u"Cannot access:"},
+                                    {253, u"Not a project:"},
+                                    {256, u"Internal %hs %d"},
+                                    {270, u"Cause: full."}});
+    EXPECT_EQ(Failure(251, {u"/p"}).CausedBy(ENOSPC).Report(),
+              u"Cannot access:\r\n  /p\r\n  Cause: full.");
+    EXPECT_EQ(Failure(251, {u"/p"}).CausedBy(ENOSPC).Cause(), ENOSPC);
+    EXPECT_EQ(Failure(251, {u"/p"}).CausedBy(0).Report(), u"Cannot access:\r\n  /p");
+    // A lookup that found nothing is not why a project is damaged or no project.
+    EXPECT_EQ(Failure(250, {u"/p"}).CausedBy(ENOENT).Cause(), 0);
+    EXPECT_EQ(Failure(253, {u"/p"}).CausedBy(ENOENT).Report(), u"Not a project:\r\n  /p");
+    EXPECT_EQ(Failure::Internal({"X", 1}).CausedBy(EIO).Report(), u"Internal X 1");
 }
 
 TEST(Failure, ReportWithoutItsTextRaisesTheMissingTextError) {
