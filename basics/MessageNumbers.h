@@ -35,6 +35,15 @@ inline constexpr unsigned kAlreadyConverted = 305;      // format: the project p
 inline constexpr unsigned kInterruptedCompleted = 306;  // an interrupted conversion was finished
 inline constexpr unsigned kInterruptedUndone = 307;     // an interrupted conversion was undone
 
+// The steps that a run's progress names; never logged.
+inline constexpr unsigned kStepChecking = 340;  // the project is checked and measured
+inline constexpr unsigned kStepTable = 341;     // format: the table's number, the tables
+inline constexpr unsigned kStepRenaming = 342;  // the converted files take their names
+inline constexpr unsigned kStepJournal = 343;   // format: the journal's number, the journals
+inline constexpr unsigned kStepBackups = 344;   // the old backups are deleted
+inline constexpr unsigned kStepKeyFiles = 345;  // the key files are repaired
+inline constexpr unsigned kTimeLeft = 346;      // format: minutes, seconds
+
 // The check (--check), which changes nothing.
 inline constexpr unsigned kCheckBegins = 320;           // followed by the path
 inline constexpr unsigned kCheckCompletesRun = 321;     // an interrupted run would be completed

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -45,6 +46,18 @@ struct Change {
     std::span<const FormatArg> args;
 };
 
+// How far a run is: `done` of `total` units of work, each part of the work weighed by the
+// bytes or entries it touches, so that the share done moves evenly; and the step the run
+// is at: the text of message `step` with `number` and `count` ("Table %u of %u"), or no
+// step (0). Progress is never part of the log.
+struct Progress {
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+    unsigned step = 0;
+    std::uint64_t number = 0;
+    std::uint64_t count = 0;
+};
+
 // Whoever watches a run. The run calls it on the thread it works on.
 class RunObserver {
   public:
@@ -54,6 +67,9 @@ class RunObserver {
     virtual void Log(const LogLine& line) = 0;
     // A change the run has made, in the order it makes them; a check lists them.
     virtual void Changed(const Change& change) { (void)change; }
+    // The run moved on: more of its work is done, or it entered a step. Called often (for
+    // each record); an observer that shows it keeps its own pace.
+    virtual void Progressed(const Progress& progress) { (void)progress; }
 };
 
 // Logs the text of message `number`; a text the library lacks gives an empty line.

@@ -52,6 +52,7 @@ basics::RunResult ConvertProject(const std::u16string& path, basics::RunObserver
             return {};
         }
         conversion.CollectFiles();
+        conversion.PlanWork();
         conversion.BeginTransaction();
         conversion.PatchRecordTables();
         conversion.BeginRenaming();

@@ -62,7 +62,8 @@ ProjectConversion::ProjectConversion(storage::FileSystem& files, basics::RunObse
       project_(std::move(project)),
       ownerFolder_(OwnerFolderOf(project_)),
       marker_(JoinPath(project_, kVersion4Marker)),
-      ownerLock_(files) {}
+      ownerLock_(files),
+      progress_(log) {}
 
 bool ProjectConversion::IsFile(const std::u16string& path) const {
     return files_.Kind(path) == PathFile;
@@ -97,6 +98,7 @@ void ProjectConversion::LogConverted() {
 }
 
 void ProjectConversion::CheckTreeIsWritable() {
+    progress_.Step(msg::kStepChecking);
     if (const auto failure = CheckTreeWritable(files_, project_)) {
         RaiseErrorAt(failure->folderProbe ? line::kFolderProbe : line::kFileAccess,
                      msg::kCannotAccess, files_.LastError(), &failure->path);
@@ -157,6 +159,25 @@ void ProjectConversion::CollectFiles() {
     renamed_.indexes.assign(store_.indexes.size(), false);
 }
 
+void ProjectConversion::PlanWork() {
+    std::uint64_t total = 0;
+    std::uint64_t tables = 0;
+    tableSizes_.assign(store_.tables.size(), 0);
+    for (std::size_t i = 0; i < store_.tables.size(); ++i) {
+        File table(files_);
+        // A table that cannot be opened now fails at its own step; here it weighs nothing.
+        if (IsRecordTable(store_.tables[i]) &&
+            table.Open(store_.tables[i], platform::kReadShared)) {
+            const std::uint64_t size = table.GetSize();
+            tableSizes_[i] = size == File::kFailed ? 0 : size;
+        }
+        total += tableSizes_[i];
+        tables += IsRecordTable(store_.tables[i]) ? 1 : 0;
+    }
+    recordTables_ = tables;
+    progress_.Plan(total + basics::kEntryWeight * (store_.tables.size() + store_.indexes.size()));
+}
+
 void ProjectConversion::BeginTransaction() {
     stage_ = ConversionStage::Patching;
     if (!WriteConversionRecord(files_, project_, store_)) {
@@ -166,9 +187,12 @@ void ProjectConversion::BeginTransaction() {
 }
 
 void ProjectConversion::PatchRecordTables() {
-    for (const std::u16string& table : store_.tables) {
-        if (IsRecordTable(table)) {
-            PatchRecordTable(table);
+    std::uint64_t number = 0;
+    for (std::size_t i = 0; i < store_.tables.size(); ++i) {
+        if (IsRecordTable(store_.tables[i])) {
+            progress_.Step(msg::kStepTable, ++number, recordTables_);
+            PatchRecordTable(store_.tables[i]);
+            progress_.Advance(tableSizes_[i]);
         }
     }
 }
@@ -227,6 +251,7 @@ void ProjectConversion::BeginRenaming() {
 }
 
 void ProjectConversion::RenameTables() {
+    progress_.Step(msg::kStepRenaming);
     RenameAll(store_.tables, kTable5Suffix, line::kTableRename, renamed_.tables);
 }
 
@@ -245,6 +270,7 @@ void ProjectConversion::RenameAll(const NameList& paths, std::u16string_view suf
             RaiseErrorAt(line, msg::kRenameFailed, files_.LastError(), &paths[i], &target);
         }
         renamed[i] = true;
+        progress_.Advance(basics::kEntryWeight);
     }
 }
 
@@ -266,6 +292,7 @@ void ProjectConversion::Commit() {
         std::count_if(store_.tables.begin(), store_.tables.end(), IsRecordTable));
     basics::NoteChange(log_, msg::kCheckConversionPlan, recordsPatched_, recordTables,
                        store_.tables.size(), store_.indexes.size());
+    progress_.Finish();  // the marker's rename was the last
 }
 
 void ProjectConversion::SyncFoldersOf(const NameList& paths, bool recordTablesOnly) {

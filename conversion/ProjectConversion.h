@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "basics/ProgressMeter.h"
 #include "basics/Run.h"
 #include "conversion/ConversionRecord.h"
 #include "conversion/StoreFiles.h"
@@ -38,6 +39,9 @@ class ProjectConversion {
     // logs which. Nothing to do when no run was interrupted.
     void FinishInterruptedRun();
     void CollectFiles();
+    // Plans the run's progress: the bytes of the record tables it copies, and an entry's
+    // weight for each rename.
+    void PlanWork();
     // Writes the record of what the run will change, before it changes anything.
     void BeginTransaction();
     void PatchRecordTables();  // phase A
@@ -109,6 +113,10 @@ class ProjectConversion {
     std::optional<ConversionStage> stage_;
     std::unique_ptr<storage::File> openTable_;
     std::uint64_t recordsPatched_ = 0;
+    basics::ProgressMeter progress_;
+    // The size of each record table in store_.tables (0 for the others).
+    std::vector<std::uint64_t> tableSizes_;
+    std::uint64_t recordTables_ = 0;
 };
 
 }  // namespace conversion

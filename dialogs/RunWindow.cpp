@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include "basics/Failure.h"
+#include "basics/FormatString.h"
+#include "basics/MessageNumbers.h"
 #include "basics/MessageText.h"
 #include "chooser/ChooserTexts.h"
 #include "chooser/ProjectDialog.h"
@@ -50,7 +52,7 @@ RunWindow::RunWindow(unsigned templateId, Program program, std::u16string_view l
     busy_->setObjectName(QStringLiteral("busyBar"));
     busy_->setRange(0, 0);
     busy_->setTextVisible(false);
-    busy_->setMaximumWidth(160);
+    busy_->setMaximumWidth(200);
     busy_->hide();
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("statusLabel"));
@@ -87,6 +89,8 @@ RunWindow::RunWindow(unsigned templateId, Program program, std::u16string_view l
     connect(browse_, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(start_, &QPushButton::clicked, this, [this] { OnStartButton(); });
     connect(&worker_, &RunWorker::LineLogged, this, &RunWindow::AddLogLine, Qt::QueuedConnection);
+    connect(&worker_, &RunWorker::ProgressMade, this, &RunWindow::ShowProgress,
+            Qt::QueuedConnection);
     connect(&worker_, &RunWorker::Ended, this, &RunWindow::RunEnded, Qt::QueuedConnection);
 }
 
@@ -112,6 +116,41 @@ void RunWindow::showEvent(QShowEvent* event) {
 
 void RunWindow::AddLogLine(const QString& line) {
     log_->AppendLine(logPrefix_ + line);
+}
+
+void RunWindow::ShowProgress(qint64 done, qint64 total, const QString& step) {
+    if (!IsRunning()) {
+        return;
+    }
+    if (total <= 0) {
+        busy_->setRange(0, 0);  // busy: the run does not know its work yet
+        busy_->setTextVisible(false);
+    } else {
+        if (!planned_.isValid() || busy_->maximum() == 0) {
+            planned_.start();
+        }
+        constexpr int kSteps = 1000;
+        busy_->setRange(0, kSteps);
+        busy_->setValue(static_cast<int>(done * kSteps / total));
+        busy_->setTextVisible(true);
+    }
+    QString text = step;
+    // The time left, once a run has been at its work long enough to tell.
+    constexpr qint64 kTellAfterMs = 2000;
+    const qint64 elapsed = planned_.isValid() ? planned_.elapsed() : 0;
+    if (total > 0 && done > 0 && done < total && elapsed >= kTellAfterMs) {
+        const qint64 seconds = elapsed * (total - done) / done / 1000 + 1;
+        // A library without the text shows no time: a run is never stopped for a text.
+        if (const auto format = basics::FindMessageText(basics::msg::kTimeLeft)) {
+            const QString left = ToQt(basics::FormatString(
+                *format, static_cast<unsigned>(seconds / 60), static_cast<unsigned>(seconds % 60)));
+            text = text.isEmpty() ? left : text + QStringLiteral(" \u2014 ") + left;
+        }
+    }
+    if (!closeWhenDone_) {
+        status_->setText(text);
+        status_->setVisible(!text.isEmpty());
+    }
 }
 
 void RunWindow::SetPathText(const QString& path) {
@@ -179,6 +218,9 @@ void RunWindow::SetWorking(bool working) {
     start_->setEnabled(!working);
     busy_->setVisible(working);
     if (working) {
+        busy_->setRange(0, 0);
+        busy_->setTextVisible(false);
+        planned_.invalidate();
         setCursor(Qt::BusyCursor);
     } else {
         unsetCursor();

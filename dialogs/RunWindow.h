@@ -1,14 +1,16 @@
 // What the two main windows share: the path field, the browse and start buttons, the log
 // box, the about button, and runs on the thread of their worker (RunWorker.h). While a run
-// works, the window repaints and can be moved; the path field and the buttons are disabled
-// and a busy bar shows. Log lines written by the run appear in the log box in their order
-// as they come.
+// works, the window repaints and can be moved; the path field and the buttons are disabled,
+// and a bar shows how far the run is (busy until the run knows its work) with a line that
+// names its step and, once it can be told, the time left. Log lines written by the run
+// appear in the log box in their order as they come.
 // Closing the window during a run does not abandon the run: the window says that it
 // finishes first, and closes when the run has ended. An error the run raised (rather than
 // logged) shows in an error box when it has ended; the window stays open.
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QString>
 
@@ -60,6 +62,7 @@ class RunWindow : public QDialog {
 
   private:
     void AddLogLine(const QString& line);
+    void ShowProgress(qint64 done, qint64 total, const QString& step);
     void RunEnded(bool succeeded, const QString& errorText);
     void SetWorking(bool working);
     void ShowAbout();
@@ -71,6 +74,7 @@ class RunWindow : public QDialog {
     LogBox* log_ = nullptr;
     QProgressBar* busy_ = nullptr;
     QLabel* status_ = nullptr;
+    QElapsedTimer planned_;  // since the run told the work it plans
     QString logPrefix_;
     bool closeWhenDone_ = false;
     bool initialised_ = false;

@@ -1,5 +1,7 @@
 #include "dialogs/RunWorker.h"
 
+#include "basics/FormatString.h"
+#include "basics/MessageText.h"
 #include "chooser/QtText.h"
 
 namespace dialogs {
@@ -27,6 +29,7 @@ void RunWorker::Start(Job job) {
     QMetaObject::invokeMethod(
         &runner_,
         [this, job = std::move(job)] {
+            sent_ = {};
             const session::RunOutcome outcome = job(*this);
             emit Ended(outcome.succeeded, chooser::ToQt(outcome.errorText));
         },
@@ -35,6 +38,28 @@ void RunWorker::Start(Job job) {
 
 void RunWorker::Log(const basics::LogLine& line) {
     emit LineLogged(chooser::ToQt(line.text));
+}
+
+void RunWorker::Progressed(const basics::Progress& progress) {
+    // A window takes ten updates a second; more would cost the run time for nothing seen.
+    constexpr std::chrono::milliseconds kEvery{100};
+    const auto now = std::chrono::steady_clock::now();
+    const bool newStep = progress.step != sent_.step || progress.number != sent_.number ||
+                         progress.total != sent_.total;
+    const bool ended = progress.total != 0 && progress.done == progress.total;
+    if (!newStep && !ended && now - sentAt_ < kEvery) {
+        return;
+    }
+    sent_ = progress;
+    sentAt_ = now;
+    QString step;
+    if (progress.step != 0) {
+        if (const auto format = basics::FindMessageText(progress.step)) {
+            step = chooser::ToQt(basics::FormatString(*format, progress.number, progress.count));
+        }
+    }
+    emit ProgressMade(static_cast<qint64>(progress.done), static_cast<qint64>(progress.total),
+                      step);
 }
 
 }  // namespace dialogs

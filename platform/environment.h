@@ -29,6 +29,9 @@ bool GetRandomBytes(void* buffer, std::size_t count);
 // Writes bytes to the standard output or error stream; false when not all were written.
 bool WriteStandardOutput(std::string_view bytes);
 bool WriteStandardError(std::string_view bytes);
+// Whether the standard error stream is a terminal (a console on Windows), which a line can
+// be written over; false for a pipe or a file.
+bool StandardErrorIsTerminal();
 // Sets the C library's locale for every category; false when the name is not known.
 bool SetProcessLocale(const std::string& name);
 #if defined(_WIN32)

@@ -44,6 +44,9 @@ std::u16string HelpText(const ProgramUsage& usage, const std::u16string& program
     text += usage.switches;
     AppendLine(text, u"  --check     check what a run would do, and whether it would work,");
     AppendLine(text, u"              without changing anything");
+    AppendLine(text, u"  --progress, --no-progress");
+    AppendLine(text, u"              show how far a console run or check is on the standard");
+    AppendLine(text, u"              error stream, or not (by default, on a terminal only)");
     AppendLine(text, u"  --help, -h  print this text");
     AppendLine(text, u"  --version   print the program's name and version");
     text += u'\n';

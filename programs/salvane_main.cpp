@@ -38,7 +38,8 @@ int RunConsole(const std::vector<std::u16string>& commandLineArguments) {
     if (!shell::StartConsoleRun(shell::kSalvaneLibraryName)) {
         return shell::kExitUsage;
     }
-    programs::ConsoleRun console(u"");
+    programs::ConsoleRun console(u"",
+                                 arguments.progress.value_or(platform::StandardErrorIsTerminal()));
     session::RecoverySession session(console);
     return arguments.check ? console.Finish(session.Check(arguments.path))
                            : console.Finish(session.AutoStart(arguments.path, arguments.desktop));

@@ -35,7 +35,8 @@ int RunConsole(const std::vector<std::u16string>& commandLineArguments) {
         return shell::kExitUsage;
     }
     // Each line carries the prefix "> " that the window's log shows.
-    programs::ConsoleRun console(u"> ");
+    programs::ConsoleRun console(u"> ",
+                                 arguments.progress.value_or(platform::StandardErrorIsTerminal()));
     session::ConversionSession session(console);
     return arguments.check ? console.Finish(session.Check(arguments.path))
                            : console.Finish(session.Convert(arguments.path));

@@ -26,7 +26,8 @@ basics::Failure CannotRemove(const FileSystem& files, const std::u16string& path
 // Removes the backups below `folder`; `changed` gets each folder it removed entries from,
 // also when a removal failed, for what went before it. Returns the failure that stopped it.
 std::optional<basics::Failure> RemoveOldBackups(FileSystem& files, const std::u16string& folder,
-                                                NameList& changed, basics::RunObserver& observer) {
+                                                NameList& changed, basics::RunObserver& observer,
+                                                const basics::ProgressShare& progress) {
     NameList folders;
     NameList names;
     if (!files.ListFolder(folders, names, JoinPath(folder, u"*"))) {
@@ -39,7 +40,11 @@ std::optional<basics::Failure> RemoveOldBackups(FileSystem& files, const std::u1
         }
         return std::optional<basics::Failure>(std::move(failure));
     };
+    // Files and folders each count as one entry of the folder's share.
+    const std::size_t entries = names.size() + folders.size();
+    std::size_t entry = 0;
     for (const std::u16string& name : names) {
+        progress.Reach(entry++, entries);
         const std::u16string path = JoinPath(folder, name);
         if (!EndsWithNoCase(name, kBackupSuffix)) {
             continue;
@@ -51,10 +56,12 @@ std::optional<basics::Failure> RemoveOldBackups(FileSystem& files, const std::u1
         removed = true;
     }
     for (const std::u16string& name : folders) {
+        const basics::ProgressShare share = progress.Part(entry, entries);
+        progress.Reach(entry++, entries);
         const std::u16string path = JoinPath(folder, name);
         if (!EndsWithNoCase(name, kBackupSuffix)) {
             if (std::optional<basics::Failure> failing =
-                    RemoveOldBackups(files, path, changed, observer)) {
+                    RemoveOldBackups(files, path, changed, observer, share)) {
                 return fail(std::move(*failing));
             }
             continue;
@@ -74,10 +81,10 @@ std::optional<basics::Failure> RemoveOldBackups(FileSystem& files, const std::u1
 }  // namespace
 
 void PurgeOldBackups(FileSystem& files, const std::u16string& project,
-                     basics::RunObserver& observer) {
+                     basics::RunObserver& observer, const basics::ProgressShare& progress) {
     NameList changed;
     const std::optional<basics::Failure> failing =
-        RemoveOldBackups(files, project, changed, observer);
+        RemoveOldBackups(files, project, changed, observer, progress);
     // The flushes come last, so that one commit of the file system's journal carries all
     // the removals; after a failed removal they still make what went before it last.
     for (const std::u16string& folder : changed) {
@@ -88,6 +95,7 @@ void PurgeOldBackups(FileSystem& files, const std::u16string& project,
     if (failing) {
         throw *failing;
     }
+    progress.Complete();
 }
 
 }  // namespace recovery

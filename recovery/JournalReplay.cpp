@@ -275,7 +275,8 @@ ReplayStart FindReplayStart(FileSystem& files, File& journal, JournalReader& rea
 
 }  // namespace
 
-ReplayCount ReplayJournal(FileSystem& files, CrcFile& journal, const std::u16string& project) {
+ReplayCount ReplayJournal(FileSystem& files, CrcFile& journal, const std::u16string& project,
+                          const basics::ProgressShare& progress) {
     if (const std::optional<JournalDamage> damage = CheckJournal(journal)) {
         FailJournal(MessageFor(damage->fault), journal);
     }
@@ -287,11 +288,12 @@ ReplayCount ReplayJournal(FileSystem& files, CrcFile& journal, const std::u16str
     const std::uint64_t start = std::get<std::uint64_t>(payloadEnd);
     ReplayCount count;
     if (start == 0) {
+        progress.Complete();
         return count;  // no records: nothing to undo, nothing to mark
     }
     const ReplayStart replayStart = FindReplayStart(files, journal, reader, project, start);
-    ReplayProgress progress(files);
-    if (!progress.Begin(project, replayStart.identity, replayStart.end, replayStart.mark)) {
+    ReplayProgress mark(files);
+    if (!mark.Begin(project, replayStart.identity, replayStart.end, replayStart.mark)) {
         FailAtMark(files, msg::kCannotAccess, project);
     }
     count.resumed = replayStart.mark.has_value();
@@ -321,16 +323,19 @@ ReplayCount ReplayJournal(FileSystem& files, CrcFile& journal, const std::u16str
             if (changed && !files.SyncFolder(*changed)) {
                 FailReplay(files, msg::kCannotAccess, *changed, *changed);
             }
-            if (!progress.Advance(record.start)) {
+            if (!mark.Advance(record.start)) {
                 FailAtMark(files, msg::kCannotAccess, project);
             }
             undone = false;
             end = record.start;
+            // The share moves with the payload undone, newest record first.
+            progress.Reach(start - end, start);
         }
     } catch (...) {
-        progress.Stop(!count.resumed && end == start && !undone, undone);
+        mark.Stop(!count.resumed && end == start && !undone, undone);
         throw;
     }
+    progress.Complete();
     return count;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "basics/ProgressMeter.h"
 #include "storage/CrcFile.h"
 #include "storage/FileSystem.h"
 
@@ -17,9 +18,11 @@ struct ReplayCount {
     bool resumed = false;       // it went on from the mark of an interrupted replay
 };
 
-// Undoes the records of the open journal on `files`. A failure names the path it logs and,
-// for the error box, the file it was at (basics::Failure::FileName).
+// Undoes the records of the open journal on `files`, moving `progress` by the bytes of
+// the records undone. A failure names the path it logs and, for the error box, the file it
+// was at (basics::Failure::FileName).
 ReplayCount ReplayJournal(storage::FileSystem& files, storage::CrcFile& journal,
-                          const std::u16string& project);
+                          const std::u16string& project,
+                          const basics::ProgressShare& progress = {});
 
 }  // namespace recovery

@@ -178,7 +178,7 @@ bool RepairKeyFile(FileSystem& files, const std::u16string& project, const std::
 }  // namespace
 
 void CollectIndexKeys(FileSystem& files, KeySet& keys, const std::u16string& prefix,
-                      const std::u16string& project) {
+                      const std::u16string& project, const basics::ProgressShare& progress) {
     const std::u16string folder = project + prefix;
     NameList folders;
     NameList names;
@@ -191,15 +191,18 @@ void CollectIndexKeys(FileSystem& files, KeySet& keys, const std::u16string& pre
             keys.insert(IndexKeyOf(prefix, name));
         }
     }
-    for (const std::u16string& name : folders) {
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const std::u16string& name = folders[i];
+        progress.Reach(i, folders.size());
         if (name.starts_with(u'.')) {
             continue;
         }
         std::u16string below = prefix;
         below.push_back(kNativeSeparator);
         below.append(name);
-        CollectIndexKeys(files, keys, below, project);
+        CollectIndexKeys(files, keys, below, project, progress.Part(i, folders.size()));
     }
+    progress.Complete();
 }
 
 NextNumber NextNumberFromIndex(FileSystem& files, const std::u16string& indexPath) {
@@ -231,10 +234,12 @@ NextNumber NextNumberFromIndex(FileSystem& files, const std::u16string& indexPat
     return {0, next == 0xFFFFFFFFu ? 0u : next};
 }
 
-void RepairKeyFiles(FileSystem& files, const std::u16string& project,
-                    basics::RunObserver& observer) {
+void RepairKeyFiles(FileSystem& files, const std::u16string& project, basics::RunObserver& observer,
+                    const basics::ProgressShare& progress) {
+    // The walk takes the first half of the share, the key files the second.
     KeySet indexKeys;
-    CollectIndexKeys(files, indexKeys, u"", project);
+    CollectIndexKeys(files, indexKeys, u"", project, progress.Part(0, 2));
+    const basics::ProgressShare repairs = progress.Part(1, 2);
     KeyFiles keyNames;
     NameList leftovers;
     CollectKeyNames(files, keyNames, leftovers, project);
@@ -259,7 +264,9 @@ void RepairKeyFiles(FileSystem& files, const std::u16string& project,
         }
         it = keyNames.erase(it);
     }
+    std::size_t done = 0;
     for (const std::u16string& key : indexKeys) {
+        repairs.Reach(done++, indexKeys.size());
         const std::optional<std::u16string> existing = ExistingKeyFile(keyNames, project, key);
         if (RepairKeyFile(files, project, key, existing)) {
             basics::NoteChange(observer, existing ? msg::kCheckKeyRewritten : msg::kCheckKeyCreated,
@@ -270,6 +277,7 @@ void RepairKeyFiles(FileSystem& files, const std::u16string& project,
     if (files.Kind(owner) == storage::PathFolder && !files.SyncFolder(owner)) {
         CannotAccess(files, owner);
     }
+    repairs.Complete();
 }
 
 }  // namespace recovery

@@ -1,9 +1,11 @@
 // The recovery run: checks, journal replay under the owner lock, backup purge and
 // key-file repair, stopping at the first failure.
 #include <optional>
+#include <vector>
 
 #include "basics/Cause.h"
 #include "basics/MessageNumbers.h"
+#include "basics/ProgressMeter.h"
 #include "recovery/BackupPurge.h"
 #include "recovery/JournalFiles.h"
 #include "recovery/JournalReplay.h"
@@ -37,7 +39,11 @@ namespace {
 class ProjectRecovery {
   public:
     ProjectRecovery(const std::u16string& project, FileSystem& files, basics::RunObserver& observer)
-        : project_(project), files_(files), observer_(observer), ownerLock_(files) {}
+        : project_(project),
+          files_(files),
+          observer_(observer),
+          ownerLock_(files),
+          progress_(observer) {}
 
     void CheckProjectFolder() {
         if (files_.Kind(project_) != storage::PathFolder ||
@@ -52,6 +58,7 @@ class ProjectRecovery {
     }
 
     void CheckTreeIsWritable() {
+        progress_.Step(msg::kStepChecking);
         if (const auto failure = storage::CheckTreeWritable(files_, project_)) {
             Fail(files_, msg::kCannotAccess, failure->path);
         }
@@ -63,14 +70,37 @@ class ProjectRecovery {
         }
     }
 
-    // Each journal is replayed (or, without its trailer, emptied unread), then deleted.
-    void ReplayJournals() {
-        const std::optional<storage::NameList> journals = ListJournalFiles(files_, project_);
+    // Plans the run's progress: the bytes of the journals, and for each walk of the tree
+    // (the purge, the key files) an entry's weight for each entry of the project's folder,
+    // since the tree's size is known only once it has been walked.
+    void PlanWork() {
+        std::optional<storage::NameList> journals = ListJournalFiles(files_, project_);
         if (!journals) {
             Fail(files_, msg::kCannotAccess, JoinPath(project_, storage::kJournalFolder));
         }
-        for (const std::u16string& journal : *journals) {
-            ReplayJournal(journal);
+        journals_ = std::move(*journals);
+        std::uint64_t total = 0;
+        for (const std::u16string& journal : journals_) {
+            storage::File file(files_);
+            // A journal that cannot be opened now fails at its own step; here it weighs nothing.
+            const std::uint64_t size =
+                file.Open(journal, platform::kReadShared) ? file.GetSize() : 0;
+            journalSizes_.push_back(size == storage::File::kFailed ? 0 : size);
+            total += journalSizes_.back();
+        }
+        storage::NameList folders;
+        storage::NameList names;
+        files_.List(project_, folders, names);
+        walkWeight_ = basics::kEntryWeight * (1 + folders.size() + names.size());
+        progress_.Plan(total + 2 * walkWeight_);
+    }
+
+    // Each journal is replayed (or, without its trailer, emptied unread), then deleted.
+    void ReplayJournals() {
+        for (std::size_t i = 0; i < journals_.size(); ++i) {
+            progress_.Step(msg::kStepJournal, i + 1, journals_.size());
+            const std::uint64_t from = progress_.Done();
+            ReplayJournal(journals_[i], {&progress_, {from, from + journalSizes_[i]}});
         }
         // A mark whose journal is gone is all that is left of an interrupted run.
         bool removed = false;
@@ -82,21 +112,33 @@ class ProjectRecovery {
         }
     }
 
-    void PurgeOldBackups() { recovery::PurgeOldBackups(files_, project_, observer_); }
+    void PurgeOldBackups() {
+        progress_.Step(msg::kStepBackups);
+        recovery::PurgeOldBackups(files_, project_, observer_, WalkShare());
+    }
 
     void ReleaseOwnerLock() { ownerLock_.Release(); }
 
-    void RepairKeyFiles() { recovery::RepairKeyFiles(files_, project_, observer_); }
+    void RepairKeyFiles() {
+        progress_.Step(msg::kStepKeyFiles);
+        recovery::RepairKeyFiles(files_, project_, observer_, WalkShare());
+        progress_.Finish();
+    }
 
   private:
-    void ReplayJournal(const std::u16string& path) {
+    // The share of the next walk of the tree: its weight, from where the run stands.
+    basics::ProgressShare WalkShare() {
+        return {&progress_, {progress_.Done(), progress_.Done() + walkWeight_}};
+    }
+
+    void ReplayJournal(const std::u16string& path, const basics::ProgressShare& share) {
         CrcFile journal(files_);
         if (!journal.Open(path, platform::kUpdateExclusive)) {
             Fail(files_, msg::kCannotAccess, path);
         }
         switch (storage::VerifyCRCFile(journal)) {
             case storage::CRCFileIntact: {
-                const ReplayCount count = recovery::ReplayJournal(files_, journal, project_);
+                const ReplayCount count = recovery::ReplayJournal(files_, journal, project_, share);
                 journal.SetLength(0);
                 if (count.resumed) {
                     NoteChange(observer_, msg::kCheckResumedJournal, path);
@@ -115,6 +157,7 @@ class ProjectRecovery {
         }
         journal.Close();
         RemoveJournal(path);
+        share.Complete();
     }
 
     // Deletes a journal that has been undone or emptied, and then its replay's mark, each
@@ -137,6 +180,10 @@ class ProjectRecovery {
     FileSystem& files_;
     basics::RunObserver& observer_;
     storage::OwnerLock ownerLock_;
+    basics::ProgressMeter progress_;
+    storage::NameList journals_;
+    std::vector<std::uint64_t> journalSizes_;
+    std::uint64_t walkWeight_ = 0;
 };
 
 }  // namespace
@@ -149,6 +196,7 @@ basics::RunResult RecoverProject(const std::u16string& path, basics::RunObserver
         recovery.LogStart();
         recovery.CheckTreeIsWritable();
         recovery.TakeOwnerLock();
+        recovery.PlanWork();
         recovery.ReplayJournals();
         recovery.PurgeOldBackups();
         recovery.ReleaseOwnerLock();

@@ -41,6 +41,8 @@ ConsoleArguments ParseConsoleArguments(const std::vector<std::u16string>& argume
             result.console = true;
         } else if (EqualsNoCase(name, u"check")) {
             result.check = true;
+        } else if (EqualsNoCase(name, u"progress") || EqualsNoCase(name, u"no-progress")) {
+            result.progress = EqualsNoCase(name, u"progress");
         } else if (allowDesktop && name.size() >= 7 &&
                    EqualsNoCase(name.substr(0, 7), u"desktop")) {
             result.desktop = true;
@@ -90,6 +92,38 @@ bool StartConsoleRun(std::u16string_view libraryName) {
         WriteStartupError(startup);
     }
     return startup.Ready();
+}
+
+namespace {
+
+// The columns a text takes on a terminal: the wide characters of East Asian scripts take
+// two.
+std::size_t TerminalWidth(std::u16string_view text) {
+    std::size_t width = 0;
+    for (const char16_t c : text) {
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                          (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                          (c >= 0xFFE0 && c <= 0xFFE6);
+        width += wide ? 2 : 1;
+    }
+    return width;
+}
+
+}  // namespace
+
+void WriteOverConsoleLine(std::u16string_view line, std::u16string_view shown) {
+    std::u16string text = u"\r";
+    text += line;
+    const std::size_t width = TerminalWidth(line);
+    const std::size_t covered = TerminalWidth(shown);
+    if (width < covered) {
+        text.append(covered - width, u' ');
+    }
+    if (line.empty()) {
+        text += u'\r';
+    }
+    platform::WriteStandardError(ForOutput(text));
 }
 
 void WriteConsoleError(std::u16string_view text) {

@@ -2,6 +2,7 @@
 // and the output of log lines.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +16,14 @@ struct ConsoleArguments {
     bool console = false;  // --console
     bool check = false;    // --check: a console run that changes nothing
     bool desktop = false;  // --desktop (the recovery tool only)
+    // --progress, --no-progress: whether a progress line shows on the standard error
+    // stream; nothing when neither is given (then it shows on a terminal only).
+    std::optional<bool> progress;
     std::u16string path;
 };
 
-// Reads `--console [--desktop] P` or `--check P` (a check takes no --desktop). A switch begins with
+// Reads `--console [--desktop] P` or `--check P` (a check takes no --desktop), either with
+// `--progress` or `--no-progress`. A switch begins with
 // '-' or '--'; a leading '/' begins a path. The desktop switch counts when its first seven letters
 // read "desktop" in any case.
 // `arguments` begins with the program's name.
@@ -30,6 +35,9 @@ ConsoleArguments ParseConsoleArguments(const std::vector<std::u16string>& argume
 void WriteConsoleLogLine(std::u16string_view prefix, std::u16string_view text);
 // Writes a text and a line feed to the standard error stream.
 void WriteConsoleError(std::u16string_view text);
+// Writes `line` over the line `shown` that the standard error stream's terminal shows,
+// from its start and without a line feed; an empty `line` takes `shown` away.
+void WriteOverConsoleLine(std::u16string_view line, std::u16string_view shown);
 
 struct StartupResult;
 

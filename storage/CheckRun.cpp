@@ -40,6 +40,9 @@ class CheckLog final : public basics::RunObserver {
         log_.Changed(change);
     }
 
+    // A check goes through the run's work as the run would, and shows how far it is.
+    void Progressed(const basics::Progress& progress) override { log_.Progressed(progress); }
+
   private:
     basics::RunObserver& log_;
 };

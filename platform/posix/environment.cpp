@@ -102,6 +102,10 @@ bool WriteStandardError(std::string_view bytes) {
     return WriteAll(STDERR_FILENO, bytes);
 }
 
+bool StandardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
 bool SetProcessLocale(const std::string& name) {
     return std::setlocale(LC_ALL, name.c_str()) != nullptr;
 }

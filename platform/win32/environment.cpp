@@ -140,6 +140,11 @@ bool WriteStandardError(std::string_view bytes) {
     return WriteAll(STD_ERROR_HANDLE, bytes);
 }
 
+bool StandardErrorIsTerminal() {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 bool SetProcessLocale(const std::string& name) {
     if (std::setlocale(LC_ALL, name.c_str()) != nullptr) {
         return true;

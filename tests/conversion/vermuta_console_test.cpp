@@ -4,6 +4,7 @@
 #include "basics/FormatString.h"
 #include "conversion_fixture.h"
 #include "platform/native_text.h"
+#include "platform/testing/pseudo_terminal.h"
 #include "shell/ResourceLibrary.h"
 #include "support/message_fixture.h"
 #include "support/program_runner.h"
@@ -30,12 +31,13 @@ class VermutaConsoleTest : public ::testing::Test {
 
     // Runs the program with English texts: no language setting, the C locale.
     ProgramOutcome Vermuta(const std::vector<std::string>& arguments,
-                           const std::string& settings = {}) {
+                           const std::string& settings = {}, const fs::path& errorTo = {}) {
         if (!settings.empty()) {
             WriteBytes(folder_.Path() / "settings" / "HKEY_CURRENT_USER.reg", settings);
         }
         return RunProgram(folder_.Path(), "vermuta", arguments,
-                          {"QUORVEL_REGISTRY_DIR=" + (folder_.Path() / "settings").string()});
+                          {"QUORVEL_REGISTRY_DIR=" + (folder_.Path() / "settings").string()},
+                          errorTo);
     }
 
     std::string Text(unsigned number) const {
@@ -78,6 +80,50 @@ TEST_F(VermutaConsoleTest, FailurePrintsTheErrorReportLineByLine) {
                                "\n> Error:VermutaDlg(169)\n  " + Text(251) + "\n  " + path +
                                "\n  " + Text(272) + "\n> " + Text(302) + "\n");
     EXPECT_EQ(SnapshotTree(project), before);
+}
+
+// The progress line goes to a terminal, or where --progress sends it, and is cleared at the
+// end; the standard output is the log alone, and a pipe or a file gets no progress.
+TEST_F(VermutaConsoleTest, ProgressShowsOnATerminalAndTheOutputStaysTheLog) {
+    platform::testing::PseudoTerminal terminal;
+    struct Case {
+        const char* name;
+        const char* option;  // or none
+        bool toTerminal;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a terminal", nullptr, true, true},
+        {"a terminal, told not to", "--no-progress", true, false},
+        {"a file", nullptr, false, false},
+        {"a file, told to", "--progress", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.toTerminal && !terminal.Made()) {
+            continue;  // no terminal on this system
+        }
+        const fs::path project = folder_.Path() / "Notes.mdpj";
+        fs::remove_all(project);
+        fixtures::MakeVersion4Project(project, 50);
+        std::vector<std::string> arguments = {"--console", "Notes.mdpj"};
+        if (c.option != nullptr) {
+            arguments.insert(arguments.begin(), c.option);
+        }
+        const ProgramOutcome outcome =
+            Vermuta(arguments, {}, c.toTerminal ? fs::path(terminal.Device()) : fs::path());
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, "> " + Text(300) + "\n> Notes.mdpj\n> " + Text(301) + "\n");
+        const std::string shown = c.toTerminal ? terminal.Read() : outcome.err;
+        if (!c.shown) {
+            EXPECT_EQ(shown, "");
+            continue;
+        }
+        // The first step shows at once; the line is written over and at last taken away.
+        EXPECT_TRUE(shown.starts_with("\r" + Text(340))) << shown;
+        EXPECT_TRUE(shown.ends_with("\r")) << shown;
+        EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
+    }
 }
 
 TEST_F(VermutaConsoleTest, UsageAndStartUpErrorsEndWithStatus2) {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -126,6 +127,33 @@ TEST_F(ConversionWindowTest, ABigConversionShowsItsLinesWhileItWorks) {
     EXPECT_EQ(LogLines(window).back(), Logged(Text(301)));
     EXPECT_TRUE(window.findChild<QPushButton*>(QStringLiteral("startButton"))->isEnabled());
     EXPECT_FALSE(window.findChild<QProgressBar*>(QStringLiteral("busyBar"))->isVisible());
+}
+
+// Held at the backup of its second table, a run shows that step and a bar that has moved.
+TEST_F(ConversionWindowTest, ARunShowsItsStepAndHowFarItIs) {
+    const fs::path big = temp_.Path() / "Big.mdpj";
+    fixtures::MakeVersion4Project(big, 20000);
+    ConversionWindow window;
+    FaultGuard faults;
+    platform::fault::PauseAtCall(platform::Call::Rename, 2);
+    window.show();
+    window.findChild<QLineEdit*>(QStringLiteral("pathField"))->setText(ToQt(ToU16(big)));
+    Click(window, "startButton");
+    ASSERT_TRUE(WaitUntilRunPaused());
+    auto* bar = window.findChild<QProgressBar*>(QStringLiteral("busyBar"));
+    auto* status = window.findChild<QLabel*>(QStringLiteral("statusLabel"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith(u"Table 2 of "); }))
+        << status->text().toStdString();
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_GT(bar->maximum(), 0) << "the run knows its work: the bar is not busy";
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_LT(bar->value(), bar->maximum());
+    EXPECT_TRUE(bar->isTextVisible());
+
+    platform::fault::Resume();
+    WaitForRunEnd(window);
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_FALSE(bar->isVisible());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -113,6 +114,22 @@ const char* VerdictName(basics::CheckVerdict verdict) {
     return "would fail";
 }
 
+// What is wrong with the progress a run told: it planned once at most, never went back
+// nor past its total, and a run that succeeded after planning ended at the total.
+std::string ProgressFault(const LogRecorder& run, bool succeeded) {
+    if (run.plans > 1) {
+        return "planned " + std::to_string(run.plans) + " times";
+    }
+    if (run.wentBack || run.passedTotal) {
+        return run.wentBack ? "went back" : "passed its total";
+    }
+    if (succeeded && run.plans == 1 && run.last.done != run.last.total) {
+        return "ended at " + std::to_string(run.last.done) + " of " +
+               std::to_string(run.last.total);
+    }
+    return {};
+}
+
 // Makes the check and then the run of `project` and tells where they disagree.
 template <typename Check, typename Run>
 Agreement Disagreement(const fs::path& project, const fixtures::MadeProject& made, Check check,
@@ -140,6 +157,12 @@ Agreement Disagreement(const fs::path& project, const fixtures::MadeProject& mad
         problem << "the check found work to do, the run changed nothing";
     } else if (checkLog.changes != runLog.changes) {
         problem << "the changes differ";
+    } else if (const std::string fault = ProgressFault(runLog, result.Succeeded());
+               !fault.empty()) {
+        problem << "the run's progress " << fault;
+    } else if (checkLog.last.total != runLog.last.total) {
+        problem << "the check planned " << checkLog.last.total << " units, the run "
+                << runLog.last.total;
     } else {
         Lines runLines = runLog.lines;
         if (runLogsSuccess && result.Succeeded() && !runLines.empty()) {

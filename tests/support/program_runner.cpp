@@ -62,7 +62,8 @@ void RemoveOutputFile(const std::filesystem::path& file) {
 
 ProgramOutcome RunProgram(const std::filesystem::path& folder, const std::string& program,
                           const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& environment) {
+                          const std::vector<std::string>& environment,
+                          const std::filesystem::path& errorTo) {
 #ifdef _WIN32
     constexpr char16_t kSuffix[] = u".exe";
 #else
@@ -74,7 +75,7 @@ ProgramOutcome RunProgram(const std::filesystem::path& folder, const std::string
         vector.push_back(platform::FromNative(argument));
     }
     const std::filesystem::path out = folder / ".program-out";
-    const std::filesystem::path err = folder / ".program-err";
+    const std::filesystem::path err = errorTo.empty() ? folder / ".program-err" : errorTo;
     ProgramOutcome outcome;
     const auto child = platform::StartProcess(path, vector, EnvironmentChanges(environment),
                                               {ToU16(folder), ToU16(out), ToU16(err)});
@@ -89,8 +90,10 @@ ProgramOutcome RunProgram(const std::filesystem::path& folder, const std::string
         ADD_FAILURE() << program << " did not end by itself";
     }
     outcome.out = ReadBytes(out);
-    outcome.err = ReadBytes(err);
     RemoveOutputFile(out);
-    RemoveOutputFile(err);
+    if (errorTo.empty()) {
+        outcome.err = ReadBytes(err);
+        RemoveOutputFile(err);
+    }
     return outcome;
 }

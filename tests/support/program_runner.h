@@ -14,7 +14,9 @@ struct ProgramOutcome {
 // Runs <bin>/program (a ".exe" on Windows) with the arguments in `folder`, with the
 // environment changes ("NAME=value" sets a variable, "NAME" removes it), LANG and LC_ALL
 // set to C and LC_MESSAGES removed unless the changes say otherwise. Its output goes
-// through files in `folder`, which are removed afterwards.
+// through files in `folder`, which are removed afterwards; the standard error stream goes
+// to `errorTo` instead when one is given (a terminal's device), and `err` stays empty.
 ProgramOutcome RunProgram(const std::filesystem::path& folder, const std::string& program,
                           const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& environment = {});
+                          const std::vector<std::string>& environment = {},
+                          const std::filesystem::path& errorTo = {});

@@ -12,9 +12,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -140,6 +142,33 @@ bool SaveSalvaneScreenshots(const QString& work, const QString& output) {
            SaveChooser(work + "/Chooser", output + "/chooser.png");
 }
 
+// A conversion of a million records, caught while it works: the bar, the step, the log so
+// far. A machine fast enough to end the run between two looks gets no picture, and says so.
+bool SaveRunningConversion(const QString& work, const QString& file) {
+    const std::filesystem::path project =
+        QDir::toNativeSeparators(work + "/Documents/Archive.mdpj").toStdU16String();
+    fixtures::MakeVersion4Project(project, 1000000);
+    dialogs::ConversionWindow window;
+    window.show();
+    window.findChild<QLineEdit*>("pathField")
+        ->setText(QString::fromStdU16String(project.u16string()));
+    window.findChild<QPushButton*>("startButton")->click();
+    auto* bar = window.findChild<QProgressBar*>("busyBar");
+    auto* status = window.findChild<QLabel*>("statusLabel");
+    bool saved = false;
+    const bool ended = WaitUntil([&] {
+        if (!saved && window.IsRunning() && bar->maximum() > 0 && bar->value() > 0 &&
+            status->isVisible()) {
+            saved = Save(window, file);
+        }
+        return !window.IsRunning();
+    });
+    if (!saved) {
+        std::fprintf(stderr, "window-screenshots: the conversion ended before it was caught\n");
+    }
+    return ended;
+}
+
 bool SaveVermutaScreenshots(const QString& work, const QString& output) {
     const dialogs::Program program = dialogs::Program::Vermuta;
     dialogs::InitialMessage message(dialogs::ProgramIcon(program));
@@ -152,7 +181,9 @@ bool SaveVermutaScreenshots(const QString& work, const QString& output) {
         ->setText(QString::fromStdU16String(project.u16string()));
     window.findChild<QPushButton*>("startButton")->click();
     return Save(message, output + "/vermuta-initial-message.png") &&
-           WaitUntil([&] { return !window.IsRunning(); }) && Save(window, output + "/vermuta.png");
+           WaitUntil([&] { return !window.IsRunning(); }) &&
+           Save(window, output + "/vermuta.png") &&
+           SaveRunningConversion(work, output + "/vermuta-running.png");
 }
 
 }  // namespace
