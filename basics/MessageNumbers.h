@@ -34,6 +34,7 @@ inline constexpr unsigned kDesktopCopy = 303;           // format: the copy's na
 inline constexpr unsigned kAlreadyConverted = 305;      // format: the project path
 inline constexpr unsigned kInterruptedCompleted = 306;  // an interrupted conversion was finished
 inline constexpr unsigned kInterruptedUndone = 307;     // an interrupted conversion was undone
+inline constexpr unsigned kRunStopped = 309;            // the run was asked to stop, and did
 
 // The steps that a run's progress names; never logged.
 inline constexpr unsigned kStepChecking = 340;  // the project is checked and measured

@@ -28,6 +28,8 @@ class ProgressMeter {
     void Finish() { AdvanceTo(progress_.total); }
 
     std::uint64_t Done() const { return progress_.done; }
+    // Throws StopRequest when the run's observer asks it to stop.
+    void StopIfAsked() { basics::StopIfAsked(observer_); }
 
   private:
     RunObserver& observer_;
@@ -58,6 +60,11 @@ struct ProgressShare {
     void Reach(std::uint64_t index, std::uint64_t count) const {
         if (meter != nullptr) {
             meter->AdvanceTo(span.Part(index, count).from);
+        }
+    }
+    void StopIfAsked() const {
+        if (meter != nullptr) {
+            meter->StopIfAsked();
         }
     }
     void Complete() const {

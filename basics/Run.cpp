@@ -13,4 +13,10 @@ void LogText(RunObserver& observer, std::u16string_view text, unsigned message) 
     observer.Log(LogLine{message, text});
 }
 
+void StopIfAsked(RunObserver& observer) {
+    if (observer.StopRequested()) {
+        throw StopRequest{};
+    }
+}
+
 }  // namespace basics

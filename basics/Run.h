@@ -5,6 +5,9 @@
 // the console prints them, a window's worker sends them to the window, a check turns them
 // into its own account. Nothing derives from a run.
 //
+// How a run is stopped: its observer answers StopRequested(), which the run asks at the
+// points where it can stop safely; there it throws StopRequest, caught where a failure is.
+//
 // How a run fails: a step that cannot go on throws basics::Failure (Failure.h) with the
 // message that tells why and the paths concerned; the converter's failures also carry the
 // site ("Error:VermutaDlg(<line>)") that its reports have always named. The run catches it
@@ -70,7 +73,18 @@ class RunObserver {
     // The run moved on: more of its work is done, or it entered a step. Called often (for
     // each record); an observer that shows it keeps its own pace.
     virtual void Progressed(const Progress& progress) { (void)progress; }
+    // Whether the run should stop; asked at each point where it can stop safely. May be
+    // answered from another thread's request (an atomic flag, a signal).
+    virtual bool StopRequested() { return false; }
 };
+
+// What a run throws at a safe point once its observer asked it to stop. The run catches it
+// at its top: the conversion undoes what it did, the recovery leaves its mark for the next
+// run; either logs that it stopped and ends cancelled.
+struct StopRequest {};
+
+// Throws StopRequest when the observer asks the run to stop.
+void StopIfAsked(RunObserver& observer);
 
 // Logs the text of message `number`; a text the library lacks gives an empty line.
 void LogMessage(RunObserver& observer, unsigned number);
@@ -86,8 +100,9 @@ void NoteChange(RunObserver& observer, unsigned message, const Args&... args) {
 
 // How a run ended.
 struct RunResult {
-    std::optional<Failure> failure;  // nothing: the run succeeded
-    bool Succeeded() const { return !failure.has_value(); }
+    std::optional<Failure> failure;  // nothing: the run succeeded, or was stopped
+    bool cancelled = false;          // it stopped because its observer asked it to
+    bool Succeeded() const { return !failure.has_value() && !cancelled; }
 };
 
 // What a check found: the answer of `--check`, which changes nothing.
@@ -95,6 +110,7 @@ enum class CheckVerdict {
     NothingToDo,  // a run would find nothing to change
     WorkToDo,     // a run would change the project, and nothing was found that stops it
     WouldFail,    // a run would stop; the log says why, as the run would
+    Cancelled,    // the check was asked to stop before it knew
 };
 
 }  // namespace basics

@@ -62,6 +62,11 @@ basics::RunResult ConvertProject(const std::u16string& path, basics::RunObserver
     } catch (const Failure& failure) {
         LogThenUndo(observer, failure, conversion);
         return {failure};
+    } catch (const basics::StopRequest&) {
+        // Stopped between two steps: undone as a failed step is, then told.
+        conversion.Undo();
+        basics::LogMessage(observer, msg::kRunStopped);
+        return {std::nullopt, true};
     } catch (...) {
         // Whatever else stops the run, the project is not left half converted.
         conversion.Undo();

@@ -190,6 +190,7 @@ void ProjectConversion::PatchRecordTables() {
     std::uint64_t number = 0;
     for (std::size_t i = 0; i < store_.tables.size(); ++i) {
         if (IsRecordTable(store_.tables[i])) {
+            progress_.StopIfAsked();
             progress_.Step(msg::kStepTable, ++number, recordTables_);
             PatchRecordTable(store_.tables[i]);
             progress_.Advance(tableSizes_[i]);
@@ -265,6 +266,7 @@ void ProjectConversion::RenameAll(const NameList& paths, std::u16string_view suf
         if (paths[i] == marker_) {
             continue;  // renamed last, by the commit
         }
+        progress_.StopIfAsked();
         const std::u16string target = WithSuffix(paths[i], suffix);
         if (!files_.MoveFile(paths[i], target)) {
             RaiseErrorAt(line, msg::kRenameFailed, files_.LastError(), &paths[i], &target);
@@ -275,6 +277,7 @@ void ProjectConversion::RenameAll(const NameList& paths, std::u16string_view suf
 }
 
 void ProjectConversion::Commit() {
+    progress_.StopIfAsked();  // the last point before the project is converted
     SyncFoldersOf(store_.tables, false);
     SyncFoldersOf(store_.indexes, false);
     const std::u16string converted = JoinPath(project_, kVersion5Marker);

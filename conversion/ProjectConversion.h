@@ -44,6 +44,8 @@ class ProjectConversion {
     void PlanWork();
     // Writes the record of what the run will change, before it changes anything.
     void BeginTransaction();
+    // Phases A to C stop, when the run is asked to, before each table and each rename,
+    // and the commit before the marker's rename.
     void PatchRecordTables();  // phase A
     // Makes phase A survive a power loss, then moves the record to the renaming stage.
     void BeginRenaming();

@@ -26,6 +26,10 @@ inline constexpr unsigned kPathLabel = 1001;
 // Messages that only the windows show.
 inline constexpr unsigned kAboutItem = 240;        // the about button (the system menu's item)
 inline constexpr unsigned kClosingAfterRun = 308;  // the window closes once the run ended
+inline constexpr unsigned kStopQuestion = 310;     // closing during a run: stop it?
+inline constexpr unsigned kStopButton = 311;
+inline constexpr unsigned kGoOnButton = 312;
+inline constexpr unsigned kCancelButton = 313;  // stops the run under way
 
 QString DialogText(unsigned templateId, unsigned control);
 QString MessageText(unsigned number);

@@ -45,6 +45,10 @@ RunWindow::RunWindow(unsigned templateId, Program program, std::u16string_view l
     start_ = new QPushButton(DialogText(templateId, kStartButton), this);
     start_->setObjectName(QStringLiteral("startButton"));
     start_->setDefault(true);
+    cancel_ = new QPushButton(MessageText(kCancelButton), this);
+    cancel_->setObjectName(QStringLiteral("cancelButton"));
+    cancel_->setAutoDefault(false);
+    cancel_->hide();
     log_ = new LogBox(this);
     log_->setObjectName(QStringLiteral("logBox"));
     log_->setMinimumSize(600, 280);
@@ -75,6 +79,7 @@ RunWindow::RunWindow(unsigned templateId, Program program, std::u16string_view l
     bottom->addWidget(status_, 1);
     bottom->addStretch();
     bottom->addWidget(busy_);
+    bottom->addWidget(cancel_);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(label, 0, 0, 1, 3);
@@ -88,6 +93,10 @@ RunWindow::RunWindow(unsigned templateId, Program program, std::u16string_view l
 
     connect(browse_, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(start_, &QPushButton::clicked, this, [this] { OnStartButton(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        worker_.RequestStop();
+        cancel_->setEnabled(false);  // asked once; the run stops at its next safe point
+    });
     connect(&worker_, &RunWorker::LineLogged, this, &RunWindow::AddLogLine, Qt::QueuedConnection);
     connect(&worker_, &RunWorker::ProgressMade, this, &RunWindow::ShowProgress,
             Qt::QueuedConnection);
@@ -96,12 +105,36 @@ RunWindow::RunWindow(unsigned templateId, Program program, std::u16string_view l
 
 void RunWindow::done(int result) {
     if (IsRunning()) {
-        closeWhenDone_ = true;
-        status_->setText(MessageText(kClosingAfterRun));
-        status_->show();
+        if (!closeWhenDone_) {
+            AskToStopAndClose();
+        }
         return;
     }
     QDialog::done(result);
+}
+
+void RunWindow::AskToStopAndClose() {
+    auto* question = new QMessageBox(QMessageBox::Question, windowTitle(),
+                                     MessageText(kStopQuestion), QMessageBox::NoButton, this);
+    question->setObjectName(QStringLiteral("stopQuestion"));
+    QPushButton* stop = question->addButton(MessageText(kStopButton), QMessageBox::AcceptRole);
+    stop->setObjectName(QStringLiteral("stopButton"));
+    QPushButton* goOn = question->addButton(MessageText(kGoOnButton), QMessageBox::RejectRole);
+    goOn->setObjectName(QStringLiteral("goOnButton"));
+    question->setDefaultButton(goOn);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    connect(stop, &QPushButton::clicked, this, [this] {
+        if (!IsRunning()) {
+            QDialog::done(QDialog::Rejected);  // it ended meanwhile, and showed how
+            return;
+        }
+        closeWhenDone_ = true;
+        worker_.RequestStop();
+        cancel_->setEnabled(false);
+        status_->setText(MessageText(kClosingAfterRun));
+        status_->show();
+    });
+    question->open();
 }
 
 void RunWindow::OnFirstShow() {}
@@ -116,6 +149,7 @@ void RunWindow::showEvent(QShowEvent* event) {
 
 void RunWindow::AddLogLine(const QString& line) {
     log_->AppendLine(logPrefix_ + line);
+    lastLine_ = line;
 }
 
 void RunWindow::ShowProgress(qint64 done, qint64 total, const QString& step) {
@@ -195,6 +229,7 @@ void RunWindow::RunInBackground(RunWorker::Job job) {
     if (IsRunning()) {
         return;
     }
+    lastLine_.clear();
     SetWorking(true);
     worker_.Start(std::move(job));
 }
@@ -204,11 +239,16 @@ void RunWindow::RunEnded(bool /*succeeded*/, const QString& errorText) {
     QMessageBox* box = errorText.isEmpty() ? nullptr : ShowErrorBox(errorText);
     if (closeWhenDone_) {
         closeWhenDone_ = false;
-        if (box != nullptr) {
-            connect(box, &QDialog::finished, this, [this] { QDialog::done(QDialog::Rejected); });
-        } else {
-            QDialog::done(QDialog::Rejected);
+        // The window goes only once the user has seen how the run ended.
+        if (box == nullptr) {
+            box = new QMessageBox(QMessageBox::Information, windowTitle(), lastLine_,
+                                  QMessageBox::NoButton, this);
+            box->setObjectName(QStringLiteral("endBox"));
+            box->addButton(DialogText(kAboutTemplate, kOkButton), QMessageBox::AcceptRole);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
         }
+        connect(box, &QDialog::finished, this, [this] { QDialog::done(QDialog::Rejected); });
     }
 }
 
@@ -216,6 +256,8 @@ void RunWindow::SetWorking(bool working) {
     path_->setEnabled(!working);
     browse_->setEnabled(!working);
     start_->setEnabled(!working);
+    cancel_->setVisible(working);
+    cancel_->setEnabled(working);
     busy_->setVisible(working);
     if (working) {
         busy_->setRange(0, 0);

@@ -4,9 +4,11 @@
 // and a bar shows how far the run is (busy until the run knows its work) with a line that
 // names its step and, once it can be told, the time left. Log lines written by the run
 // appear in the log box in their order as they come.
-// Closing the window during a run does not abandon the run: the window says that it
-// finishes first, and closes when the run has ended. An error the run raised (rather than
-// logged) shows in an error box when it has ended; the window stays open.
+// While a run works, Cancel asks it to stop where it safely can. Closing the window (or
+// Escape) during a run asks whether to stop it: on Stop the run is stopped as by Cancel,
+// and once it has ended the window shows how it ended in a box and closes when the box
+// does; on Go on nothing changes. An error the run raised (rather than logged) shows in an
+// error box when it has ended; the window stays open.
 #pragma once
 
 #include <QDialog>
@@ -64,6 +66,8 @@ class RunWindow : public QDialog {
     void AddLogLine(const QString& line);
     void ShowProgress(qint64 done, qint64 total, const QString& step);
     void RunEnded(bool succeeded, const QString& errorText);
+    // Asks whether to stop the run under way, and closes the window after it if so.
+    void AskToStopAndClose();
     void SetWorking(bool working);
     void ShowAbout();
 
@@ -71,12 +75,14 @@ class RunWindow : public QDialog {
     QLineEdit* path_ = nullptr;
     QPushButton* browse_ = nullptr;
     QPushButton* start_ = nullptr;
+    QPushButton* cancel_ = nullptr;
     LogBox* log_ = nullptr;
     QProgressBar* busy_ = nullptr;
     QLabel* status_ = nullptr;
     QElapsedTimer planned_;  // since the run told the work it plans
     QString logPrefix_;
     bool closeWhenDone_ = false;
+    QString lastLine_;  // the log's last line: how the run ended
     bool initialised_ = false;
     // Last, so that it goes first: a run under way ends before the window's parts go.
     RunWorker worker_;

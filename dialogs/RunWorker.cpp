@@ -26,6 +26,7 @@ void RunWorker::Start(Job job) {
         return;
     }
     running_ = true;
+    stopRequested_ = false;
     QMetaObject::invokeMethod(
         &runner_,
         [this, job = std::move(job)] {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -33,10 +34,13 @@ class RunWorker final : public QObject, public basics::RunObserver {
     bool IsRunning() const { return running_; }
     // Does `job` on the worker's thread; nothing while a job runs.
     void Start(Job job);
+    // Asks the job under way to stop where it safely can.
+    void RequestStop() { stopRequested_ = true; }
 
     // On the worker's thread, from the job.
     void Log(const basics::LogLine& line) override;
     void Progressed(const basics::Progress& progress) override;
+    bool StopRequested() override { return stopRequested_; }
 
   signals:
     void LineLogged(const QString& line);
@@ -49,6 +53,7 @@ class RunWorker final : public QObject, public basics::RunObserver {
     QThread thread_;
     QObject runner_;  // lives on the thread; the jobs are queued to it
     bool running_ = false;
+    std::atomic<bool> stopRequested_{false};
     // On the run's thread: what was last sent of the progress, and when.
     basics::Progress sent_;
     std::chrono::steady_clock::time_point sentAt_;

@@ -29,6 +29,15 @@ bool GetRandomBytes(void* buffer, std::size_t count);
 // Writes bytes to the standard output or error stream; false when not all were written.
 bool WriteStandardOutput(std::string_view bytes);
 bool WriteStandardError(std::string_view bytes);
+// From now on, the requests to stop that a console program gets (SIGINT and SIGTERM; on
+// Windows Ctrl+C, Ctrl+Break and the closing of the console) no longer end the process:
+// they are noted, for StopSignalled() to tell, so that a run can stop where it safely can.
+void CatchStopSignals();
+bool StopSignalled();
+// Says that the work a stop request waits for has ended (Windows: the console's closing
+// waits for it a few seconds before the process is ended).
+void StopSignalsDone();
+
 // Whether the standard error stream is a terminal (a console on Windows), which a line can
 // be written over; false for a pipe or a file.
 bool StandardErrorIsTerminal();

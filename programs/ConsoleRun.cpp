@@ -2,6 +2,7 @@
 
 #include "basics/FormatString.h"
 #include "basics/MessageText.h"
+#include "platform/environment.h"
 #include "shell/ConsoleMode.h"
 
 namespace programs {
@@ -50,6 +51,10 @@ void ConsoleRun::Progressed(const basics::Progress& progress) {
     shownAt_ = now;
 }
 
+bool ConsoleRun::StopRequested() {
+    return platform::StopSignalled();
+}
+
 void ConsoleRun::ClearProgress() {
     if (shown_.empty()) {
         return;
@@ -59,14 +64,19 @@ void ConsoleRun::ClearProgress() {
 }
 
 int ConsoleRun::Finish(const session::RunOutcome& outcome) {
+    platform::StopSignalsDone();
     ClearProgress();
     if (!outcome.errorText.empty()) {
         shell::WriteConsoleError(outcome.errorText);
+    }
+    if (outcome.cancelled) {
+        return shell::kExitStopped;
     }
     return outcome.succeeded ? shell::kExitSucceeded : shell::kExitFailed;
 }
 
 int ConsoleRun::Finish(const session::CheckOutcome& outcome) {
+    platform::StopSignalsDone();
     ClearProgress();
     if (!outcome.errorText.empty()) {
         shell::WriteConsoleError(outcome.errorText);

@@ -22,6 +22,8 @@ class ConsoleRun final : public basics::RunObserver {
 
     void Log(const basics::LogLine& line) override;
     void Progressed(const basics::Progress& progress) override;
+    // A stop signal the process got (platform::CatchStopSignals) asks the run to stop.
+    bool StopRequested() override;
 
     // The exit status of a run (0 or 1) or of a check (0, 3 or 1), after writing its
     // error text, if it has one, to the standard error.

@@ -54,7 +54,9 @@ std::u16string HelpText(const ProgramUsage& usage, const std::u16string& program
                u"Exit status: 0 success (or the window was closed), 1 the run failed and the");
     AppendLine(text,
                u"log says why, 2 a usage or start-up error. A check: 0 nothing to do, 3 work");
-    AppendLine(text, u"to do and nothing found that would stop it, 1 a run would fail.");
+    AppendLine(text, u"to do and nothing found that would stop it, 1 a run would fail. Either: 4");
+    AppendLine(text, u"stopped by Ctrl+C or SIGTERM where it safely could (a conversion undone,");
+    AppendLine(text, u"a recovery to be run again).");
     AppendLine(text, u"Language libraries: " + programFolder + u"LangId" + kSeparator + u"<id>" +
                          kSeparator + std::u16string(usage.libraryName));
     const std::u16string settings = shell::RegistryFilePath(shell::RegistryRoot::CurrentUser);

@@ -38,6 +38,8 @@ int RunConsole(const std::vector<std::u16string>& commandLineArguments) {
     if (!shell::StartConsoleRun(shell::kSalvaneLibraryName)) {
         return shell::kExitUsage;
     }
+    // A stop request (Ctrl+C) ends the run where it can stop safely, not in the middle.
+    platform::CatchStopSignals();
     programs::ConsoleRun console(u"",
                                  arguments.progress.value_or(platform::StandardErrorIsTerminal()));
     session::RecoverySession session(console);

@@ -35,6 +35,8 @@ int RunConsole(const std::vector<std::u16string>& commandLineArguments) {
         return shell::kExitUsage;
     }
     // Each line carries the prefix "> " that the window's log shows.
+    // A stop request (Ctrl+C) ends the run where it can stop safely, not in the middle.
+    platform::CatchStopSignals();
     programs::ConsoleRun console(u"> ",
                                  arguments.progress.value_or(platform::StandardErrorIsTerminal()));
     session::ConversionSession session(console);

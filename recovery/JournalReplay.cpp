@@ -330,6 +330,8 @@ ReplayCount ReplayJournal(FileSystem& files, CrcFile& journal, const std::u16str
             end = record.start;
             // The share moves with the payload undone, newest record first.
             progress.Reach(start - end, start);
+            // The mark holds the record's end: a stop here is where the next run goes on.
+            progress.StopIfAsked();
         }
     } catch (...) {
         mark.Stop(!count.resumed && end == start && !undone, undone);

@@ -98,6 +98,7 @@ class ProjectRecovery {
     // Each journal is replayed (or, without its trailer, emptied unread), then deleted.
     void ReplayJournals() {
         for (std::size_t i = 0; i < journals_.size(); ++i) {
+            progress_.StopIfAsked();
             progress_.Step(msg::kStepJournal, i + 1, journals_.size());
             const std::uint64_t from = progress_.Done();
             ReplayJournal(journals_[i], {&progress_, {from, from + journalSizes_[i]}});
@@ -113,6 +114,7 @@ class ProjectRecovery {
     }
 
     void PurgeOldBackups() {
+        progress_.StopIfAsked();
         progress_.Step(msg::kStepBackups);
         recovery::PurgeOldBackups(files_, project_, observer_, WalkShare());
     }
@@ -120,6 +122,7 @@ class ProjectRecovery {
     void ReleaseOwnerLock() { ownerLock_.Release(); }
 
     void RepairKeyFiles() {
+        progress_.StopIfAsked();
         progress_.Step(msg::kStepKeyFiles);
         recovery::RepairKeyFiles(files_, project_, observer_, WalkShare());
         progress_.Finish();
@@ -204,6 +207,11 @@ basics::RunResult RecoverProject(const std::u16string& path, basics::RunObserver
     } catch (const basics::Failure& failure) {
         LogFailure(observer, failure);
         return {failure};
+    } catch (const basics::StopRequest&) {
+        // Stopped where the replay's mark, or the end of a step, says how far it got: the
+        // next run goes on from there.
+        basics::LogMessage(observer, msg::kRunStopped);
+        return {std::nullopt, true};
     }
     basics::LogMessage(observer, msg::kRunSucceeded);
     return {};

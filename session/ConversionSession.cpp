@@ -6,10 +6,17 @@
 namespace session {
 
 RunOutcome ConversionSession::Convert(const std::u16string& path) {
-    const RunOutcome outcome =
-        RunGuarded([&] { return conversion::ConvertProject(path, observer_).Succeeded(); });
-    basics::LogMessage(observer_,
-                       outcome.succeeded ? basics::msg::kRunSucceeded : basics::msg::kRunFailed);
+    bool cancelled = false;
+    RunOutcome outcome = RunGuarded([&] {
+        const basics::RunResult result = conversion::ConvertProject(path, observer_);
+        cancelled = result.cancelled;
+        return result.Succeeded();
+    });
+    outcome.cancelled = cancelled;
+    if (!cancelled) {  // a stopped run said so itself
+        basics::LogMessage(
+            observer_, outcome.succeeded ? basics::msg::kRunSucceeded : basics::msg::kRunFailed);
+    }
     return outcome;
 }
 

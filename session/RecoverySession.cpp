@@ -48,10 +48,14 @@ std::u16string CauseLine(int cause) {
 
 RunOutcome RecoverySession::Recover(const std::u16string& path) {
     std::optional<Failure> failure;
+    bool cancelled = false;
     RunOutcome outcome = RunGuarded([&] {
-        failure = recovery::RecoverProject(path, observer_).failure;
-        return !failure;
+        const basics::RunResult result = recovery::RecoverProject(path, observer_);
+        failure = result.failure;
+        cancelled = result.cancelled;
+        return result.Succeeded();
     });
+    outcome.cancelled = cancelled;
     // A replay that stopped, and a fault of the program, show in an error box as well.
     if (failure && !failure->FileName().empty()) {
         outcome.errorText = ReplayStoppedText(failure->FileName());
@@ -91,6 +95,9 @@ RunOutcome RecoverySession::AutoStart(
         showTarget(*target);
     }
     const RunOutcome outcome = Recover(*target);
+    if (outcome.cancelled) {
+        return outcome;  // the run said that it stopped
+    }
     if (!outcome.succeeded) {
         LogMessage(observer_, msg::kRunFailed);
         return outcome;

@@ -10,6 +10,7 @@ namespace session {
 
 struct RunOutcome {
     bool succeeded = false;
+    bool cancelled = false;  // the run stopped when asked to, and logged so
     // The text that an error box shows after the run (the file a journal replay stopped
     // at, a text the language library lacks, a fault of the program); the console writes
     // it to the standard error stream. Empty for a failure that the log tells alone.

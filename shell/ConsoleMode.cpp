@@ -61,6 +61,8 @@ int ExitStatusOf(basics::CheckVerdict verdict) {
             return kExitSucceeded;
         case basics::CheckVerdict::WorkToDo:
             return kExitWorkToDo;
+        case basics::CheckVerdict::Cancelled:
+            return kExitStopped;
         case basics::CheckVerdict::WouldFail:
             break;
     }

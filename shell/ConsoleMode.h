@@ -56,6 +56,9 @@ inline constexpr int kExitUsage = 2;
 // A check's statuses, in the manner of a file-system checker's: 0 nothing to do, 3 work
 // to do that nothing was found to stop, 1 a run would fail, 2 usage or start-up error.
 inline constexpr int kExitWorkToDo = 3;
+// A run or a check that was asked to stop (SIGINT, SIGTERM; Ctrl+C, Ctrl+Break or the
+// console's closing on Windows) and did.
+inline constexpr int kExitStopped = 4;
 int ExitStatusOf(basics::CheckVerdict verdict);
 
 }  // namespace shell

@@ -54,6 +54,9 @@ basics::CheckVerdict CheckRun(basics::RunObserver& log, const CheckedRun& run,
     DiskView view;
     CheckLog checkLog(log);
     const basics::RunResult result = run(view, checkLog);
+    if (result.cancelled) {
+        return basics::CheckVerdict::Cancelled;  // the run said that it stopped
+    }
     if (!result.Succeeded()) {
         basics::LogMessage(log, msg::kCheckWouldFail);
         return basics::CheckVerdict::WouldFail;

@@ -1,8 +1,10 @@
 #include "platform/environment.h"
 
+#include <signal.h>
 #include <unistd.h>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 
 #include <vector>
@@ -101,6 +103,28 @@ bool WriteStandardOutput(std::string_view bytes) {
 bool WriteStandardError(std::string_view bytes) {
     return WriteAll(STDERR_FILENO, bytes);
 }
+
+namespace {
+volatile std::sig_atomic_t gStopSignalled = 0;
+
+extern "C" void NoteStopSignal(int) {
+    gStopSignalled = 1;
+}
+}  // namespace
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = NoteStopSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+bool StopSignalled() {
+    return gStopSignalled != 0;
+}
+
+void StopSignalsDone() {}
 
 bool StandardErrorIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;

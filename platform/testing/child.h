@@ -16,4 +16,8 @@ int RunInChildProcess(const std::function<void()>& work);
 // status that it returns.
 int RunAsUnprivilegedChild(const std::function<int()>& work);
 
+// Sends `process` the interrupt a terminal's Ctrl+C sends (SIGINT); false when it could
+// not be sent.
+bool InterruptProcess(int process);
+
 }  // namespace platform::testing

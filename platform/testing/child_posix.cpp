@@ -1,6 +1,7 @@
 #include "platform/testing/child.h"
 
 #include <grp.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -34,6 +35,10 @@ int RunAsUnprivilegedChild(const std::function<int()>& work) {
         }
         ::_exit(work());
     });
+}
+
+bool InterruptProcess(int process) {
+    return ::kill(process, SIGINT) == 0;
 }
 
 }  // namespace platform::testing

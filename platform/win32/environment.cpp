@@ -1,5 +1,6 @@
 #include "platform/environment.h"
 
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <vector>
@@ -138,6 +139,35 @@ bool WriteStandardOutput(std::string_view bytes) {
 
 bool WriteStandardError(std::string_view bytes) {
     return WriteAll(STD_ERROR_HANDLE, bytes);
+}
+
+namespace {
+std::atomic<bool> gStopSignalled{false};
+std::atomic<bool> gStopDone{false};
+
+BOOL WINAPI NoteStopEvent(DWORD event) {
+    gStopSignalled = true;
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+        // Windows ends the process once this returns: the run is given the few seconds
+        // that Windows allows to stop where it safely can.
+        for (int waited = 0; waited < 450 && !gStopDone; ++waited) {
+            ::Sleep(10);
+        }
+    }
+    return TRUE;
+}
+}  // namespace
+
+void CatchStopSignals() {
+    ::SetConsoleCtrlHandler(NoteStopEvent, TRUE);
+}
+
+bool StopSignalled() {
+    return gStopSignalled;
+}
+
+void StopSignalsDone() {
+    gStopDone = true;
 }
 
 bool StandardErrorIsTerminal() {

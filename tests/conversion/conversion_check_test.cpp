@@ -177,6 +177,9 @@ TEST_P(ConversionCheckTest, ChangesNothingAndForetellsTheRun) {
             EXPECT_NE(StampTree(project_.temp.Path()), before);
             break;
         }
+        case CheckVerdict::Cancelled:
+            ADD_FAILURE() << "nothing asked the check to stop";
+            break;
         case CheckVerdict::WouldFail:
             EXPECT_EQ(converted, 0);
             ASSERT_GE(check.lines.size(), 2u);

@@ -22,6 +22,7 @@
 #include "platform/testing/fault.h"
 #include "support/fault_guard.h"
 #include "support/temp_folder.h"
+#include "support/tree_snapshot.h"
 #include "tools/fixtures/StoreBuilder.h"
 
 namespace fs = std::filesystem;
@@ -154,6 +155,34 @@ TEST_F(ConversionWindowTest, ARunShowsItsStepAndHowFarItIs) {
     WaitForRunEnd(window);
     EXPECT_FALSE(status->isVisible());
     EXPECT_FALSE(bar->isVisible());
+}
+
+// Cancel stops the run at its next safe point: its changes are undone, the log says so,
+// and the window is ready for the next run.
+TEST_F(ConversionWindowTest, CancelStopsTheRunAndLeavesTheProjectAsItWas) {
+    const fs::path big = temp_.Path() / "Big.mdpj";
+    fixtures::MakeVersion4Project(big, 20000);
+    const TreeSnapshot before = SnapshotTree(big);
+    ConversionWindow window;
+    FaultGuard faults;
+    platform::fault::PauseAtCall(platform::Call::Rename, 2);  // in its second table
+    window.show();
+    window.findChild<QLineEdit*>(QStringLiteral("pathField"))->setText(ToQt(ToU16(big)));
+    auto* cancel = window.findChild<QPushButton*>(QStringLiteral("cancelButton"));
+    EXPECT_FALSE(cancel->isVisible());
+    Click(window, "startButton");
+    ASSERT_TRUE(WaitUntilRunPaused());
+    EXPECT_TRUE(cancel->isVisible());
+    Click(window, "cancelButton");
+    EXPECT_FALSE(cancel->isEnabled()) << "asked once";
+
+    platform::fault::Resume();
+    WaitForRunEnd(window);
+    EXPECT_EQ(LogLines(window).back(), Logged(Text(309)));
+    EXPECT_EQ(SnapshotTree(big), before);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_TRUE(window.findChild<QPushButton*>(QStringLiteral("startButton"))->isEnabled());
 }
 
 }  // namespace

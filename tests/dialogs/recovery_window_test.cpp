@@ -24,9 +24,11 @@
 #include "dialogs_fixture.h"
 #include "platform/native_text.h"
 #include "platform/testing/fault.h"
+#include "recovery/Recovery.h"
 #include "support/damaged_project.h"
 #include "support/env_guard.h"
 #include "support/fault_guard.h"
+#include "support/log_recorder.h"
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
 
@@ -211,7 +213,8 @@ TEST_F(RecoveryWindowTest, BrowseStartsInTheFolderThatHoldsTheCurrentProject) {
     fs::current_path(before);
 }
 
-TEST_F(RecoveryWindowTest, ARunWorksWhileTheWindowAnswersAndClosingWaitsForIt) {
+TEST_F(RecoveryWindowTest, ARunWorksWhileTheWindowAnswersAndClosingAsksWhetherToStopIt) {
+    const TreeSnapshot before = SnapshotTree(project_.Path());
     RecoveryWindow window(1, project_.P(), 0);
     FaultGuard faults;  // ends before the window, so that a held run goes on and ends
     // The run stands still at its first open, of the project's owner lock, after its first
@@ -230,16 +233,40 @@ TEST_F(RecoveryWindowTest, ARunWorksWhileTheWindowAnswersAndClosingWaitsForIt) {
     QTimer::singleShot(10, [&] { answered = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return answered; })) << "the window's events go on";
 
+    // Closing asks first; going on changes nothing.
     window.close();
-    EXPECT_TRUE(window.isVisible()) << "the run is not abandoned";
-    auto* status = window.findChild<QLabel*>(QStringLiteral("statusLabel"));
-    EXPECT_TRUE(status->isVisible());
-    EXPECT_EQ(FromQt(status->text()), Text(308));
+    auto* question = window.findChild<QMessageBox*>(QStringLiteral("stopQuestion"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(FromQt(question->text()), Text(310));
+    question->findChild<QPushButton*>(QStringLiteral("goOnButton"))->click();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window.findChild<QMessageBox*>(QStringLiteral("stopQuestion")) == nullptr; }));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.IsRunning());
 
+    // Stopping: the run stops at its next safe point, the window says how it ended, and
+    // goes once that has been read.
+    window.close();
+    question = window.findChild<QMessageBox*>(QStringLiteral("stopQuestion"));
+    ASSERT_NE(question, nullptr);
+    question->findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
+    auto* status = window.findChild<QLabel*>(QStringLiteral("statusLabel"));
+    EXPECT_EQ(FromQt(status->text()), Text(308));
     platform::fault::Resume();
     WaitForRunEnd(window);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); })) << "it closes after the run";
-    EXPECT_EQ(LogLines(window), (Lines{Text(300), project_.P(), Text(301)}));
+    QMessageBox* end = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (end = window.findChild<QMessageBox*>(QStringLiteral("endBox"))); }));
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(FromQt(end->text()), Text(309));
+    EXPECT_TRUE(window.isVisible()) << "not before the end was read";
+    end->buttons().front()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }));
+    EXPECT_EQ(LogLines(window), (Lines{Text(300), project_.P(), Text(309)}));
+    EXPECT_EQ(SnapshotTree(project_.Path()), before) << "stopped before its first change";
+
+    LogRecorder next;
+    EXPECT_TRUE(recovery::RecoverProject(project_.P(), next).Succeeded());
     EXPECT_EQ(WithoutKeyIdentifiers(SnapshotTree(project_.Path())), RecoveredTree());
 }
 

@@ -218,6 +218,9 @@ TEST_P(RecoveryCheckTest, ChangesNothingAndForetellsTheRecovery) {
             EXPECT_EQ(check.lines.back(), u"T325");
             EXPECT_FALSE(SnapshotTree(project_.Temp().Path()) == contents);
             break;
+        case CheckVerdict::Cancelled:
+            ADD_FAILURE() << "nothing asked the check to stop";
+            break;
         case CheckVerdict::WouldFail: {
             EXPECT_EQ(recovered, 0);
             const std::vector<std::u16string> stop = c.stop(project_);

@@ -108,6 +108,8 @@ const char* VerdictName(basics::CheckVerdict verdict) {
             return "nothing to do";
         case basics::CheckVerdict::WorkToDo:
             return "work to do";
+        case basics::CheckVerdict::Cancelled:
+            return "cancelled";
         case basics::CheckVerdict::WouldFail:
             break;
     }
