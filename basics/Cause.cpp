@@ -45,6 +45,14 @@ std::optional<unsigned> CauseMessage(int error) {
     }
 }
 
+std::u16string RoomNeededText(std::uint64_t needed, std::uint64_t free) {
+    constexpr std::uint64_t kTenthOfMB = (std::uint64_t{1} << 20) / 10;
+    const std::uint64_t neededTenths = (needed + kTenthOfMB - 1) / kTenthOfMB;
+    const std::uint64_t freeTenths = free / kTenthOfMB;
+    return FormatMessageText(msg::kRoomNeeded, neededTenths / 10, neededTenths % 10,
+                             freeTenths / 10, freeTenths % 10);
+}
+
 std::u16string CauseText(int error) {
     const std::optional<unsigned> message = CauseMessage(error);
     if (!message) {

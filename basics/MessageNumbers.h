@@ -14,6 +14,8 @@ inline constexpr unsigned kOwnerLocked = 257;     // the owner folder cannot be 
 inline constexpr unsigned kRenameFailed = 258;    // a rename failed
 inline constexpr unsigned kTableReadWrite = 259;  // a read or write of a record table failed
 inline constexpr unsigned kFileError = 260;       // format: the file a replay failed at
+inline constexpr unsigned kNoRoom = 261;          // followed by the path and kRoomNeeded
+inline constexpr unsigned kRoomNeeded = 262;      // format: MB needed, tenths; MB free, tenths
 // The operating system's cause of a failure, on a line after the run's message (Cause.h).
 inline constexpr unsigned kCauseNoSpace = 270;
 inline constexpr unsigned kCauseReadOnlyDisk = 271;

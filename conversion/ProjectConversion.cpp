@@ -176,6 +176,25 @@ void ProjectConversion::PlanWork() {
     }
     recordTables_ = tables;
     progress_.Plan(total + basics::kEntryWeight * (store_.tables.size() + store_.indexes.size()));
+    EnsureRoom();
+}
+
+void ProjectConversion::EnsureRoom() {
+    const std::optional<platform::FreeSpace> room = files_.FreeRoom(project_);
+    if (!room || room->blockSize == 0) {
+        return;  // a file system that cannot tell is left to tell at the write
+    }
+    // Each patched table stands beside its backup until the commit, and the run's record
+    // takes a block of its own.
+    std::uint64_t blocks = 1;
+    for (const std::uint64_t size : tableSizes_) {
+        blocks += (size + room->blockSize - 1) / room->blockSize;
+    }
+    const std::uint64_t needed = blocks * room->blockSize;
+    if (needed > room->bytes) {
+        const std::u16string amounts = basics::RoomNeededText(needed, room->bytes);
+        RaiseErrorAt(line::kNoRoom, msg::kNoRoom, 0, &project_, &amounts);
+    }
 }
 
 void ProjectConversion::BeginTransaction() {

@@ -40,7 +40,8 @@ class ProjectConversion {
     void FinishInterruptedRun();
     void CollectFiles();
     // Plans the run's progress: the bytes of the record tables it copies, and an entry's
-    // weight for each rename.
+    // weight for each rename. Fails, before anything is changed, when the file system has
+    // not the room the run needs until its commit.
     void PlanWork();
     // Writes the record of what the run will change, before it changes anything.
     void BeginTransaction();
@@ -80,6 +81,9 @@ class ProjectConversion {
     };
 
     bool IsFile(const std::u16string& path) const;
+    // Fails (261) unless the file system has room for a second copy of every record table
+    // and the run's record: a run that filled the disk would have to undo everything.
+    void EnsureRoom();
     void PatchRecordTable(const std::u16string& table);
     // Makes every patched table survive a power loss; raises when one cannot be flushed.
     void FlushRecordTables();

@@ -93,6 +93,25 @@ class ProjectRecovery {
         files_.List(project_, folders, names);
         walkWeight_ = basics::kEntryWeight * (1 + folders.size() + names.size());
         progress_.Plan(total + 2 * walkWeight_);
+        EnsureRoom();
+    }
+
+    // A journal's replay writes its mark first, which takes a block: without it the run
+    // would stop at once. Fails (261) before anything is changed. (What a key file needs is
+    // known only after the walk; a disk that fills up there is told by the cause's line.)
+    void EnsureRoom() {
+        if (journals_.empty()) {
+            return;
+        }
+        const std::optional<platform::FreeSpace> room = files_.FreeRoom(project_);
+        if (!room || room->blockSize == 0) {
+            return;  // a file system that cannot tell is left to tell at the write
+        }
+        const std::uint64_t needed = room->blockSize;
+        if (needed > room->bytes) {
+            throw basics::Failure(msg::kNoRoom,
+                                  {project_, basics::RoomNeededText(needed, room->bytes)});
+        }
     }
 
     // Each journal is replayed (or, without its trailer, emptied unread), then deleted.

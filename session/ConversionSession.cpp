@@ -6,13 +6,16 @@
 namespace session {
 
 RunOutcome ConversionSession::Convert(const std::u16string& path) {
-    bool cancelled = false;
+    basics::RunResult result;
     RunOutcome outcome = RunGuarded([&] {
-        const basics::RunResult result = conversion::ConvertProject(path, observer_);
-        cancelled = result.cancelled;
+        result = conversion::ConvertProject(path, observer_);
         return result.Succeeded();
     });
-    outcome.cancelled = cancelled;
+    outcome.cancelled = result.cancelled;
+    const bool cancelled = result.cancelled;
+    if (result.failure && ShowsInABox(*result.failure)) {
+        outcome.errorText = BoxTextOf(*result.failure);
+    }
     if (!cancelled) {  // a stopped run said so itself
         basics::LogMessage(
             observer_, outcome.succeeded ? basics::msg::kRunSucceeded : basics::msg::kRunFailed);

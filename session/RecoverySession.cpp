@@ -65,6 +65,8 @@ RunOutcome RecoverySession::Recover(const std::u16string& path) {
         }
     } else if (failure && failure->IsInternal()) {
         outcome.errorText = ReportOf(*failure);
+    } else if (failure && ShowsInABox(*failure)) {
+        outcome.errorText = BoxTextOf(*failure);
     }
     return outcome;
 }

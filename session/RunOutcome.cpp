@@ -2,6 +2,9 @@
 
 #include <exception>
 
+#include "basics/Cause.h"
+#include "basics/MessageNumbers.h"
+#include "basics/MessageText.h"
 #include "platform/native_text.h"
 
 namespace session {
@@ -26,6 +29,25 @@ std::u16string ReportOf(const basics::Failure& failure) {
     } catch (const basics::MissingTextError& error) {
         return std::u16string(error.Text());
     }
+}
+
+std::u16string BoxTextOf(const basics::Failure& failure) {
+    try {
+        std::u16string text = basics::LoadMessageText(failure.Message());
+        for (const std::u16string& path : failure.Paths()) {
+            text += u"\n" + path;
+        }
+        if (failure.Cause() != 0) {
+            text += u"\n" + basics::CauseText(failure.Cause());
+        }
+        return text;
+    } catch (const basics::MissingTextError& error) {
+        return std::u16string(error.Text());
+    }
+}
+
+bool ShowsInABox(const basics::Failure& failure) {
+    return failure.Message() == basics::msg::kNoRoom;
 }
 
 CheckOutcome CheckGuarded(const std::function<basics::CheckVerdict()>& check) {

@@ -87,6 +87,11 @@ bool Disk::CanWriteToFolder(const std::u16string& folder) {
     return storage::CanWriteToFolder(folder);
 }
 
+std::optional<platform::FreeSpace> Disk::FreeRoom(const std::u16string& path) {
+    platform::SetLastError(0);
+    return platform::GetFreeSpace(path);
+}
+
 platform::Handle Disk::OpenFile(const std::u16string& path, const platform::OpenMode& mode) {
     platform::SetLastError(0);
     return platform::OpenFile(path, mode);

@@ -56,6 +56,7 @@ class DiskView final : public FileSystem {
     bool SyncFolder(const std::u16string& path) override;
     bool CanReadAndWrite(const std::u16string& path) override;
     bool CanWriteToFolder(const std::u16string& folder) override;
+    std::optional<platform::FreeSpace> FreeRoom(const std::u16string& path) override;
 
     platform::Handle OpenFile(const std::u16string& path, const platform::OpenMode& mode) override;
     bool CloseFile(platform::Handle handle) override;

@@ -47,6 +47,15 @@ bool DiskView::KnowsSpace(const std::u16string& near) {
     return blockSize_ != 0;
 }
 
+std::optional<platform::FreeSpace> DiskView::FreeRoom(const std::u16string& path) {
+    lastError_ = 0;
+    // The room as the run has left it so far, counted from the disk's at the first ask.
+    if (!KnowsSpace(path)) {
+        return std::nullopt;
+    }
+    return platform::FreeSpace{blocksLeft_ * blockSize_, blockSize_};
+}
+
 std::uint64_t DiskView::RoomFor(const Open& open, const ViewContent& content, std::uint64_t at,
                                 std::uint64_t count) {
     if (count == 0 || !KnowsSpace(open.path)) {

@@ -53,6 +53,8 @@ class FileSystem {
     virtual bool CanReadAndWrite(const std::u16string& path) = 0;
     // The write probe of a folder: whether a file and a folder can be made and removed in it.
     virtual bool CanWriteToFolder(const std::u16string& folder) = 0;
+    // The room left on the file system that holds `path` (platform::GetFreeSpace).
+    virtual std::optional<platform::FreeSpace> FreeRoom(const std::u16string& path) = 0;
 
     // Open files, by the handles this file system gives.
     virtual platform::Handle OpenFile(const std::u16string& path,

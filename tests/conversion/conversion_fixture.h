@@ -38,6 +38,8 @@ class ConversionMessages : public ScopedTestMessages {
                               {324, u"T324 %u %u %u %u"},
                               {325, u"T325"},
                               {326, u"T326"},
+                              {261, u"T261"},
+                              {262, u"T262 %u.%u %u.%u"},
                               {270, u"T270"},
                               {271, u"T271"},
                               {272, u"T272"},

@@ -109,8 +109,8 @@ TEST(FailureCause, AConversionTellsTheCauseAfterItsReport) {
     }
 }
 
-// A disk that is full: the recovery stops at its first write, says so in the log and the
-// box, and its check had said the same beforehand.
+// A disk that is full: the recovery refuses before its first change, says so in the log
+// and the box, and its check had said the same beforehand.
 TEST(FailureCause, AFullDiskIsNamedByTheCheckTheLogAndTheBox) {
     const Library library(u"SalvaneRes.txt");
     TempFolder mount;
@@ -131,7 +131,8 @@ TEST(FailureCause, AFullDiskIsNamedByTheCheckTheLogAndTheBox) {
     LogRecorder checkLog;
     session::RecoverySession check(checkLog);
     EXPECT_EQ(check.Check(path.u16string()).verdict, basics::CheckVerdict::WouldFail);
-    const std::vector<std::u16string> stop = {Text(251), path.u16string(), Text(270)};
+    const std::u16string amounts = basics::FormatString(Text(262), 0u, 1u, 0u, 0u);
+    const std::vector<std::u16string> stop = {Text(261), path.u16string(), amounts};
     EXPECT_NE(std::search(checkLog.lines.begin(), checkLog.lines.end(), stop.begin(), stop.end()),
               checkLog.lines.end());
 
@@ -141,8 +142,48 @@ TEST(FailureCause, AFullDiskIsNamedByTheCheckTheLogAndTheBox) {
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_NE(std::search(runLog.lines.begin(), runLog.lines.end(), stop.begin(), stop.end()),
               runLog.lines.end());
-    EXPECT_TRUE(outcome.errorText.ends_with(u"\n" + Text(270)));
-    EXPECT_EQ(SnapshotTree(path), before) << "nothing was undone before the mark";
+    EXPECT_EQ(outcome.errorText, Text(261) + u"\n" + path.u16string() + u"\n" + amounts);
+    EXPECT_EQ(SnapshotTree(path), before) << "nothing was changed";
+}
+
+// A conversion needs room for a second copy of its tables until its commit: on a disk
+// with less, it refuses before its first change, and its check says the same.
+TEST(FailureCause, AConversionWithoutRoomForItsCopiesChangesNothing) {
+    const Library library(u"VermutaRes.txt");
+    TempFolder mount;
+    const platform::testing::SmallFileSystem small(mount.Path().string(), 16 << 20);
+    if (!small.Made()) {
+        GTEST_SKIP() << "no small file system can be mounted here";
+    }
+    const fs::path path = mount.Path() / "Old.mdpj";
+    fixtures::MakeVersion4Project(path, 20000);
+    // Room is left for half of the tables' copies.
+    std::uint64_t tables = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(path)) {
+        tables += entry.path().extension() == ".vhtb" ? entry.file_size() : 0;
+    }
+    const std::uint64_t available = fs::space(mount.Path()).available;
+    ASSERT_GT(available, tables);
+    WriteBytes(mount.Path() / "filler", std::string(available - tables / 2, 'f'));
+    const TreeSnapshot before = SnapshotTree(path);
+
+    LogRecorder checkLog;
+    session::ConversionSession check(checkLog);
+    EXPECT_EQ(check.Check(path.u16string()).verdict, basics::CheckVerdict::WouldFail);
+    LogRecorder runLog;
+    session::ConversionSession run(runLog);
+    const session::RunOutcome outcome = run.Convert(path.u16string());
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(SnapshotTree(path), before);
+    for (const LogRecorder* log : {&checkLog, &runLog}) {
+        const auto report = std::find_if(log->lines.begin(), log->lines.end(), [](const auto& l) {
+            return l.starts_with(u"Error:VermutaDlg(578)");
+        });
+        ASSERT_NE(report, log->lines.end());
+        EXPECT_NE(report->find(Text(261)), std::u16string::npos);
+    }
+    EXPECT_TRUE(outcome.errorText.starts_with(Text(261) + u"\n" + path.u16string() + u"\n"))
+        << platform::ToUtf8(outcome.errorText);
 }
 
 }  // namespace

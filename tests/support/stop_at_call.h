@@ -13,9 +13,7 @@ class StopAtCall final : public basics::RunObserver {
     explicit StopAtCall(std::int64_t calls) : calls_(calls) {}
 
     void Log(const basics::LogLine& line) override { log.Log(line); }
-    bool StopRequested() override {
-        return platform::fault::CallCount() >= calls_;
-    }
+    bool StopRequested() override { return platform::fault::CallCount() >= calls_; }
 
     LogRecorder log;
 
