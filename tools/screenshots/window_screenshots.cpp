@@ -142,17 +142,24 @@ bool SaveSalvaneScreenshots(const QString& work, const QString& output) {
            SaveChooser(work + "/Chooser", output + "/chooser.png");
 }
 
-// A conversion of a million records, caught while it works: the bar, the step, the log so
-// far. A machine fast enough to end the run between two looks gets no picture, and says so.
-bool SaveRunningConversion(const QString& work, const QString& file) {
+// Makes a version-4 project of `records` records in `work`/Documents and starts its
+// conversion in `window`.
+void StartConversion(dialogs::ConversionWindow& window, const QString& work, const char* name,
+                     std::size_t records) {
     const std::filesystem::path project =
-        QDir::toNativeSeparators(work + "/Documents/Archive.mdpj").toStdU16String();
-    fixtures::MakeVersion4Project(project, 1000000);
-    dialogs::ConversionWindow window;
+        QDir::toNativeSeparators(work + "/Documents/" + name).toStdU16String();
+    fixtures::MakeVersion4Project(project, records);
     window.show();
     window.findChild<QLineEdit*>("pathField")
         ->setText(QString::fromStdU16String(project.u16string()));
     window.findChild<QPushButton*>("startButton")->click();
+}
+
+// A conversion of a million records, caught while it works: the bar, the step, the log so
+// far. A machine fast enough to end the run between two looks gets no picture, and says so.
+bool SaveRunningConversion(const QString& work, const QString& file) {
+    dialogs::ConversionWindow window;
+    StartConversion(window, work, "Archive.mdpj", 1000000);
     auto* bar = window.findChild<QProgressBar*>("busyBar");
     auto* status = window.findChild<QLabel*>("statusLabel");
     bool saved = false;
@@ -172,14 +179,8 @@ bool SaveRunningConversion(const QString& work, const QString& file) {
 bool SaveVermutaScreenshots(const QString& work, const QString& output) {
     const dialogs::Program program = dialogs::Program::Vermuta;
     dialogs::InitialMessage message(dialogs::ProgramIcon(program));
-    const std::filesystem::path project =
-        QDir::toNativeSeparators(work + "/Documents/Thesis.mdpj").toStdU16String();
-    fixtures::MakeVersion4Project(project, 200);
     dialogs::ConversionWindow window;
-    window.show();
-    window.findChild<QLineEdit*>("pathField")
-        ->setText(QString::fromStdU16String(project.u16string()));
-    window.findChild<QPushButton*>("startButton")->click();
+    StartConversion(window, work, "Thesis.mdpj", 200);
     return Save(message, output + "/vermuta-initial-message.png") &&
            WaitUntil([&] { return !window.IsRunning(); }) &&
            Save(window, output + "/vermuta.png") &&
