@@ -211,13 +211,14 @@ void ProjectConversion::PatchRecordTables() {
         if (IsRecordTable(store_.tables[i])) {
             progress_.StopIfAsked();
             progress_.Step(msg::kStepTable, ++number, recordTables_);
-            PatchRecordTable(store_.tables[i]);
-            progress_.Advance(tableSizes_[i]);
+            const std::uint64_t from = progress_.Done();
+            PatchRecordTable(store_.tables[i], {&progress_, {from, from + tableSizes_[i]}});
         }
     }
 }
 
-void ProjectConversion::PatchRecordTable(const std::u16string& table) {
+void ProjectConversion::PatchRecordTable(const std::u16string& table,
+                                         const basics::ProgressShare& progress) {
     const std::u16string backup = BackupOf(table);
     if (!files_.MoveFile(table, backup)) {
         RaiseErrorAt(line::kBackupRename, msg::kRenameFailed, files_.LastError(), &table, &backup);
@@ -232,8 +233,8 @@ void ProjectConversion::PatchRecordTable(const std::u16string& table) {
         !files_.CopyFileMode(backup, table)) {
         RaiseErrorAt(line::kOpenTable, msg::kCannotAccess, files_.LastError(), &table);
     }
-    const std::uint64_t records =
-        conversion::PatchRecordTable(table, source, *openTable_, WithSuffix(table, kIndexSuffix));
+    const std::uint64_t records = conversion::PatchRecordTable(
+        table, source, *openTable_, WithSuffix(table, kIndexSuffix), kPatchBlockSize, progress);
     // The disk takes the table while the next ones are patched; BeginRenaming waits for it.
     if (!openTable_->StartFlush()) {
         RaiseErrorAt(line::kTableFlush, msg::kCannotAccess, files_.LastError(), &table);

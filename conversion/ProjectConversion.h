@@ -45,7 +45,7 @@ class ProjectConversion {
     void PlanWork();
     // Writes the record of what the run will change, before it changes anything.
     void BeginTransaction();
-    // Phases A to C stop, when the run is asked to, before each table and each rename,
+    // Phases A to C stop, when the run is asked to, between records, before each rename,
     // and the commit before the marker's rename.
     void PatchRecordTables();  // phase A
     // Makes phase A survive a power loss, then moves the record to the renaming stage.
@@ -84,7 +84,7 @@ class ProjectConversion {
     // Fails (261) unless the file system has room for a second copy of every record table
     // and the run's record: a run that filled the disk would have to undo everything.
     void EnsureRoom();
-    void PatchRecordTable(const std::u16string& table);
+    void PatchRecordTable(const std::u16string& table, const basics::ProgressShare& progress);
     // Makes every patched table survive a power loss; raises when one cannot be flushed.
     void FlushRecordTables();
     // Gives each path but the marker its version-5 suffix, noting each rename.

@@ -243,7 +243,10 @@ void PatchRecord(TableStream& stream, std::int64_t begin, std::int64_t end,
 }  // namespace
 
 std::uint64_t PatchRecordTable(const std::u16string& tablePath, File& backup, File& table,
-                               const std::u16string& indexPath, std::size_t blockSize) {
+                               const std::u16string& indexPath, std::size_t blockSize,
+                               const basics::ProgressShare& progress) {
+    // Asked every so many records: often enough to follow, seldom enough to cost nothing.
+    constexpr std::uint64_t kRecordsBetweenLooks = 256;
     IndexEntries index(backup.Files(), indexPath);
     std::int64_t begin = index.ReadStart();
     const std::uint64_t size = backup.GetSize();
@@ -268,11 +271,16 @@ std::uint64_t PatchRecordTable(const std::u16string& tablePath, File& backup, Fi
                 RaiseErrorAt(line::kVersionValue, msg::kDamaged, 0, &tablePath);
             }
             PatchRecord(stream, begin, end, tablePath);
-            ++records;
+            if (++records % kRecordsBetweenLooks == 0) {
+                progress.Reach(static_cast<std::uint64_t>(end),
+                               static_cast<std::uint64_t>(tableSize));
+                progress.StopIfAsked();
+            }
         }
         begin = end;
     }
     stream.Finish();
+    progress.Complete();
     return records;
 }
 

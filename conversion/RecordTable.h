@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "basics/ProgressMeter.h"
 #include "storage/File.h"
 
 namespace conversion {
@@ -19,10 +20,12 @@ inline constexpr std::size_t kPatchBlockSize = std::size_t{1} << 20;
 // stand, every record moved to version 5 with its CRC-16 recomputed over bytes 2 to L-1.
 // The index is read on the backup's file system. Raises the converter's error (with its
 // line) at the first problem; a record that does not fit the table is refused before any
-// of its bytes is written. `blockSize` (at least 64) is there for tests. Returns how many
-// records it moved to version 5.
+// of its bytes is written. `blockSize` (at least 64) is there for tests. Moves `progress`
+// with the bytes of the table passed, and stops (basics::StopRequest) when asked to
+// between two records. Returns how many records it moved to version 5.
 std::uint64_t PatchRecordTable(const std::u16string& tablePath, storage::File& backup,
                                storage::File& table, const std::u16string& indexPath,
-                               std::size_t blockSize = kPatchBlockSize);
+                               std::size_t blockSize = kPatchBlockSize,
+                               const basics::ProgressShare& progress = {});
 
 }  // namespace conversion

@@ -114,6 +114,9 @@ void RunWindow::done(int result) {
 }
 
 void RunWindow::AskToStopAndClose() {
+    if (findChild<QMessageBox*>(QStringLiteral("stopQuestion")) != nullptr) {
+        return;  // asked already
+    }
     auto* question = new QMessageBox(QMessageBox::Question, windowTitle(),
                                      MessageText(kStopQuestion), QMessageBox::NoButton, this);
     question->setObjectName(QStringLiteral("stopQuestion"));
