@@ -38,11 +38,12 @@ void Fail(std::string_view what) {
 
 void InstallRunTexts() {
     std::string text;
-    for (const unsigned number : {250, 251, 253, 254, 255, 257, 258, 259, 300, 301, 302, 306, 307,
-                                  320, 321, 322, 325, 326, 334}) {
+    for (const unsigned number :
+         {250, 251, 253, 254, 255, 257, 258, 259, 261, 270, 271, 272, 273, 274, 275, 276,
+          277, 278, 279, 280, 300, 301, 302, 306, 307, 309, 320, 321, 322, 325, 326, 334}) {
         text += std::to_string(number) + "\tT" + std::to_string(number) + "\n";
     }
-    text += "256\tT256 %hs(%d)\n260\tT260 %s\n";
+    text += "256\tT256 %hs(%d)\n260\tT260 %s\n262\tT262 %u.%u %u.%u\n281\tT281 %d\n";
     // The check's lines, which name a path and at times a count.
     text += "305\tT305 %s\n323\tT323 %s %u\n324\tT324 %u %u %u %u\n327\tT327 %s %u\n";
     for (const unsigned number : {328, 329, 330, 331, 332, 333, 335}) {
