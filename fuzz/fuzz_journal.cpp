@@ -79,12 +79,14 @@ std::optional<Failure> Replay(CrcFile& journal) {
 }
 
 // What every failed replay must look like, whatever its records: the lines the run logs
-// for it, a message and a path, and the file that the error box names.
+// for it, a message, a path and the cause of a failed call, and the file that the error
+// box names.
 std::vector<std::u16string> RequireReplayEnding(const std::optional<Failure>& error) {
     LogRecorder log;
     if (error) {
         recovery::LogFailure(log, *error);
-        Require(log.lines.size() == 2, "a failed replay logs its message and a path");
+        Require(log.lines.size() == (error->Cause() != 0 ? 3u : 2u),
+                "a failed replay logs its message, a path and its cause");
         Require(!error->FileName().empty(), "a failed replay names its file");
     }
     return log.lines;
