@@ -81,11 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "; the recovery: " + fuzz::JoinedLines(run.lines));
     }
     if (verdict == CheckVerdict::WouldFail) {
-        // The check ends with the recovery's message and path, then its own last line.
+        // The check ends with the last two lines of the recovery's failure (its message and
+        // path, or its path and cause), then its own last line.
         Require(check.lines.size() >= 3, "a failing check logs why");
         const auto stop = check.lines.end() - 3;
         if (std::search(run.lines.begin(), run.lines.end(), stop, stop + 2) == run.lines.end()) {
-            fuzz::Fail("the check stops with the recovery's message and path; the check: " +
+            fuzz::Fail("the check stops with the recovery's failure; the check: " +
                        fuzz::JoinedLines(check.lines) +
                        "; the recovery: " + fuzz::JoinedLines(run.lines));
         }
