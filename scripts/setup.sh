@@ -3,7 +3,8 @@
 set -euo pipefail
 
 "$(dirname "$0")/install-packages.sh" g++ make cmake pkg-config libgtest-dev libgmock-dev \
-  libxcb1-dev xvfb xauth util-linux time man-db dpkg-dev file locales qt6-base-dev librsvg2-bin
+  libxcb1-dev xvfb xauth util-linux time man-db dpkg-dev file locales qt6-base-dev librsvg2-bin \
+  desktop-file-utils
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 
