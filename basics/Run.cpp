@@ -13,6 +13,14 @@ void LogText(RunObserver& observer, std::u16string_view text, unsigned message) 
     observer.Log(LogLine{message, text});
 }
 
+std::u16string StepText(const Progress& progress) {
+    if (progress.step == 0) {
+        return {};
+    }
+    const std::optional<std::u16string> format = FindMessageText(progress.step);
+    return format ? FormatString(*format, progress.number, progress.count) : std::u16string();
+}
+
 void StopIfAsked(RunObserver& observer) {
     if (observer.StopRequested()) {
         throw StopRequest{};

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "basics/Failure.h"
@@ -60,6 +61,10 @@ struct Progress {
     std::uint64_t number = 0;
     std::uint64_t count = 0;
 };
+
+// The text of the step `progress` names ("Table 3 of 200"); empty without a step, or when
+// the library lacks its text (a run is never stopped for a text it only shows).
+std::u16string StepText(const Progress& progress);
 
 // Whoever watches a run. The run calls it on the thread it works on.
 class RunObserver {

@@ -1,6 +1,5 @@
 #include "conversion/ProjectConversion.h"
 
-#include <algorithm>
 #include <set>
 #include <variant>
 
@@ -161,7 +160,6 @@ void ProjectConversion::CollectFiles() {
 
 void ProjectConversion::PlanWork() {
     std::uint64_t total = 0;
-    std::uint64_t tables = 0;
     tableSizes_.assign(store_.tables.size(), 0);
     for (std::size_t i = 0; i < store_.tables.size(); ++i) {
         File table(files_);
@@ -172,9 +170,8 @@ void ProjectConversion::PlanWork() {
             tableSizes_[i] = size == File::kFailed ? 0 : size;
         }
         total += tableSizes_[i];
-        tables += IsRecordTable(store_.tables[i]) ? 1 : 0;
+        recordTables_ += IsRecordTable(store_.tables[i]) ? 1 : 0;
     }
-    recordTables_ = tables;
     progress_.Plan(total + basics::kEntryWeight * (store_.tables.size() + store_.indexes.size()));
     EnsureRoom();
 }
@@ -311,9 +308,7 @@ void ProjectConversion::Commit() {
     if (!files_.SyncFolder(project_)) {
         RaiseErrorAt(line::kSyncFolder, msg::kCannotAccess, files_.LastError(), &project_);
     }
-    const auto recordTables = static_cast<std::uint64_t>(
-        std::count_if(store_.tables.begin(), store_.tables.end(), IsRecordTable));
-    basics::NoteChange(log_, msg::kCheckConversionPlan, recordsPatched_, recordTables,
+    basics::NoteChange(log_, msg::kCheckConversionPlan, recordsPatched_, recordTables_,
                        store_.tables.size(), store_.indexes.size());
     progress_.Finish();  // the marker's rename was the last
 }

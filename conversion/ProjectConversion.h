@@ -120,7 +120,7 @@ class ProjectConversion {
     std::unique_ptr<storage::File> openTable_;
     std::uint64_t recordsPatched_ = 0;
     basics::ProgressMeter progress_;
-    // The size of each record table in store_.tables (0 for the others).
+    // The size of each record table in store_.tables (0 for the others), and their count.
     std::vector<std::uint64_t> tableSizes_;
     std::uint64_t recordTables_ = 0;
 };

@@ -1,7 +1,5 @@
 #include "dialogs/RunWorker.h"
 
-#include "basics/FormatString.h"
-#include "basics/MessageText.h"
 #include "chooser/QtText.h"
 
 namespace dialogs {
@@ -53,14 +51,8 @@ void RunWorker::Progressed(const basics::Progress& progress) {
     }
     sent_ = progress;
     sentAt_ = now;
-    QString step;
-    if (progress.step != 0) {
-        if (const auto format = basics::FindMessageText(progress.step)) {
-            step = chooser::ToQt(basics::FormatString(*format, progress.number, progress.count));
-        }
-    }
     emit ProgressMade(static_cast<qint64>(progress.done), static_cast<qint64>(progress.total),
-                      step);
+                      chooser::ToQt(basics::StepText(progress)));
 }
 
 }  // namespace dialogs

@@ -1,7 +1,6 @@
 #include "programs/ConsoleRun.h"
 
 #include "basics/FormatString.h"
-#include "basics/MessageText.h"
 #include "platform/environment.h"
 #include "shell/ConsoleMode.h"
 
@@ -15,13 +14,7 @@ constexpr std::chrono::milliseconds kRedrawEvery{100};
 }  // namespace
 
 std::u16string ProgressLine(const basics::Progress& progress) {
-    std::u16string line;
-    if (progress.step != 0) {
-        const std::optional<std::u16string> format = basics::FindMessageText(progress.step);
-        if (format) {
-            line = basics::FormatString(*format, progress.number, progress.count);
-        }
-    }
+    std::u16string line = basics::StepText(progress);
     if (progress.total != 0) {
         const auto percent = static_cast<unsigned>(progress.done * 100 / progress.total);
         line += basics::FormatString(line.empty() ? u"%u%%" : u"  %u%%", percent);

@@ -12,11 +12,10 @@ RunOutcome ConversionSession::Convert(const std::u16string& path) {
         return result.Succeeded();
     });
     outcome.cancelled = result.cancelled;
-    const bool cancelled = result.cancelled;
     if (result.failure && ShowsInABox(*result.failure)) {
         outcome.errorText = BoxTextOf(*result.failure);
     }
-    if (!cancelled) {  // a stopped run said so itself
+    if (!result.cancelled) {  // a stopped run said so itself
         basics::LogMessage(
             observer_, outcome.succeeded ? basics::msg::kRunSucceeded : basics::msg::kRunFailed);
     }

@@ -1,6 +1,5 @@
 #include "session/RecoverySession.h"
 
-#include "basics/Cause.h"
 #include "basics/MessageNumbers.h"
 #include "basics/MessageText.h"
 #include "platform/files.h"
@@ -33,35 +32,20 @@ std::u16string ReplayStoppedText(const std::u16string& fileName) {
     return basics::FormatString(*format, fileName);
 }
 
-namespace {
-
-// The cause's line, or the missing-text error's text when the library lacks it.
-std::u16string CauseLine(int cause) {
-    try {
-        return basics::CauseText(cause);
-    } catch (const basics::MissingTextError& error) {
-        return std::u16string(error.Text());
-    }
-}
-
-}  // namespace
-
 RunOutcome RecoverySession::Recover(const std::u16string& path) {
-    std::optional<Failure> failure;
-    bool cancelled = false;
+    basics::RunResult result;
     RunOutcome outcome = RunGuarded([&] {
-        const basics::RunResult result = recovery::RecoverProject(path, observer_);
-        failure = result.failure;
-        cancelled = result.cancelled;
+        result = recovery::RecoverProject(path, observer_);
         return result.Succeeded();
     });
-    outcome.cancelled = cancelled;
+    outcome.cancelled = result.cancelled;
+    const std::optional<Failure>& failure = result.failure;
     // A replay that stopped, and a fault of the program, show in an error box as well.
     if (failure && !failure->FileName().empty()) {
         outcome.errorText = ReplayStoppedText(failure->FileName());
         // The box tells the cause as the log does, on a line of its own.
         if (failure->Cause() != 0) {
-            outcome.errorText += u"\n" + CauseLine(failure->Cause());
+            outcome.errorText += u"\n" + CauseLineOf(*failure);
         }
     } else if (failure && failure->IsInternal()) {
         outcome.errorText = ReportOf(*failure);

@@ -31,19 +31,28 @@ std::u16string ReportOf(const basics::Failure& failure) {
     }
 }
 
-std::u16string BoxTextOf(const basics::Failure& failure) {
+std::u16string CauseLineOf(const basics::Failure& failure) {
     try {
-        std::u16string text = basics::LoadMessageText(failure.Message());
-        for (const std::u16string& path : failure.Paths()) {
-            text += u"\n" + path;
-        }
-        if (failure.Cause() != 0) {
-            text += u"\n" + basics::CauseText(failure.Cause());
-        }
-        return text;
+        return basics::CauseText(failure.Cause());
     } catch (const basics::MissingTextError& error) {
         return std::u16string(error.Text());
     }
+}
+
+std::u16string BoxTextOf(const basics::Failure& failure) {
+    std::u16string text;
+    try {
+        text = basics::LoadMessageText(failure.Message());
+    } catch (const basics::MissingTextError& error) {
+        return std::u16string(error.Text());
+    }
+    for (const std::u16string& path : failure.Paths()) {
+        text += u"\n" + path;
+    }
+    if (failure.Cause() != 0) {
+        text += u"\n" + CauseLineOf(failure);
+    }
+    return text;
 }
 
 bool ShowsInABox(const basics::Failure& failure) {

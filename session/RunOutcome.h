@@ -31,6 +31,10 @@ CheckOutcome CheckGuarded(const std::function<basics::CheckVerdict()>& check);
 // The report of a failure, or the missing-text error's text when it cannot be made.
 std::u16string ReportOf(const basics::Failure& failure);
 
+// The line of the failure's cause (empty without one), or the missing-text error's text
+// when the library lacks it.
+std::u16string CauseLineOf(const basics::Failure& failure);
+
 // The text of the error box of a failure that a window shows besides its log (a disk
 // without the room a run needs): the message, each path and the cause, a line each.
 std::u16string BoxTextOf(const basics::Failure& failure);

@@ -49,10 +49,11 @@ bool DiskView::MoveFile(const std::u16string& from, const std::u16string& to) {
     if (info->isFolder && target.key.starts_with(KeyBelow(source.key))) {
         return Fail(EINVAL);  // a folder cannot go into itself
     }
-    if (!MayChange(from, source) || !FolderMayBeWritten(GetPathFolder(*toPath, true))) {
+    const std::u16string fromPath = ViewPath(from).value_or(from);
+    if (!FolderMayBeWritten(GetPathFolder(fromPath, true)) ||
+        !FolderMayBeWritten(GetPathFolder(*toPath, true))) {
         return false;
     }
-    const std::u16string fromPath = ViewPath(from).value_or(from);
     Entry moved = Materialize(from, source);
     moved.path = *toPath;
     // What the view changed below the entry goes along with it.

@@ -19,12 +19,6 @@ namespace storage {
 
 using NameList = std::vector<std::u16string>;
 
-class FileSystem;
-// Makes the calls of `tidy`, which clean up behind a failed step, and gives the step's
-// error back to LastError(), so that the failure tells its own cause.
-template <typename Tidy>
-void TidyAfterFailure(FileSystem& files, Tidy tidy);
-
 // How the listing of a folder ended.
 enum class Listing { Whole, Missing, Broken };
 
@@ -96,6 +90,8 @@ class FileSystem {
 // The disk of this process, for everything that is not a run under a check.
 FileSystem& TheDisk();
 
+// Makes the calls of `tidy`, which clean up behind a failed step, and gives the step's
+// error back to LastError(), so that the failure tells its own cause.
 template <typename Tidy>
 void TidyAfterFailure(FileSystem& files, Tidy tidy) {
     const int error = files.LastError();
