@@ -5,6 +5,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -58,7 +59,8 @@ struct Shown {
 };
 
 // Closes the windows as they come: the initial message with OK, the main window with
-// its close button, a start-up error box with OK.
+// its close button once a run it started by itself has ended (closing during a run asks
+// whether to stop it), a start-up error box with OK.
 void CloseWhatShows(Shown& shown, int count) {
     if (count == 0) {
         return;
@@ -74,6 +76,9 @@ void CloseWhatShows(Shown& shown, int count) {
                                        ? "message: "
                                        : "window: ";
                 shown.windows.push_back(kind + window.windowTitle().toStdString());
+                if (auto* run = dynamic_cast<dialogs::RunWindow*>(&window)) {
+                    EXPECT_TRUE(QTest::qWaitFor([run] { return !run->IsRunning(); }, 60000));
+                }
                 window.close();
             }
             CloseWhatShows(shown, count - 1);
