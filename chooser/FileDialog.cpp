@@ -1,28 +1,24 @@
 #include "chooser/FileDialog.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QListView>
-#include <QPushButton>
-#include <QShowEvent>
+#include <QMessageBox>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
-#include <QTreeView>
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "basics/MessageText.h"
 #include "chooser/ChooserTexts.h"
-#include "chooser/PlaceWindow.h"
+#include "chooser/FileDialogWindow.h"
+#include "chooser/ProjectIcon.h"
 #include "chooser/QtText.h"
 #include "storage/UtilFile.h"
 
@@ -41,30 +37,18 @@ constexpr LabelText kLabelTexts[] = {
     {QFileDialog::LookIn, text::kFolderLabel},
 };
 
-using Labels = std::vector<std::pair<QFileDialog::DialogLabel, QString>>;
-
 // The labels' texts. A library that lacks one ends the run before anything shows, so that
 // the error never has to pass through Qt's event handling.
-Labels LoadLabels() {
-    Labels labels;
+DialogLabels LoadLabels() {
+    DialogLabels labels;
     for (const LabelText& label : kLabelTexts) {
         labels.emplace_back(label.label, ToQt(basics::LoadMessageText(label.text)));
     }
     return labels;
 }
 
-// Qt spells a path with '/' on every system; the runs take the system's own spelling.
-std::u16string FromQtPath(const QString& path) {
-    return FromQt(QDir::toNativeSeparators(path));
-}
-
 std::u16string FromNullable(const char16_t* text) {
     return text == nullptr ? std::u16string() : std::u16string(text);
-}
-
-// The name box of Qt's own dialog.
-QLineEdit* NameBox(const QFileDialog& dialog) {
-    return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
 }
 
 // A filter as Qt takes it: the description, with the patterns in parentheses unless the
@@ -79,94 +63,24 @@ QString QtFilter(const std::pair<std::u16string, std::u16string>& pair) {
     return ToQt(pair.first + u" " + shown);
 }
 
-// The detail view's name column takes the room the others leave; Qt's fixed widths would
-// cut the dates short.
-void FitDetailColumns(QFileDialog& dialog) {
-    if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        QHeaderView* header = tree->header();
-        header->setStretchLastSection(false);
-        header->setSectionResizeMode(QHeaderView::ResizeToContents);
-        header->setSectionResizeMode(0, QHeaderView::Stretch);
-    }
-}
-
 }  // namespace
-
-// Qt's dialog with the given labels, placed near the cursor when it first shows, opening a
-// folder whose name is typed, and keeping the Open button's text.
-class FileDialog::Window : public QFileDialog {
-  public:
-    Window(QWidget* parent, const QString& title, const Labels& labels)
-        : QFileDialog(parent, title) {
-        setOption(QFileDialog::DontUseNativeDialog);
-        setAcceptMode(QFileDialog::AcceptOpen);
-        setFileMode(QFileDialog::AnyFile);
-        FitDetailColumns(*this);
-        for (const auto& [label, text] : labels) {
-            setLabelText(label, text);
-            if (label == QFileDialog::Accept) {
-                acceptText_ = text;
-            }
-        }
-    }
-
-  protected:
-    void showEvent(QShowEvent* event) override {
-        QFileDialog::showEvent(event);
-        if (!shown_) {
-            shown_ = true;
-            PlaceWindowNearCursor(this);
-            KeepAcceptText();
-        }
-    }
-
-    void accept() override {
-        // A typed name of a folder opens the folder. Qt's own accept would first give the
-        // name the default extension when it does not find the folder, for it looks for it
-        // in the process's current folder.
-        const QLineEdit* box = NameBox(*this);
-        const QString typed = box == nullptr ? QString() : box->text();
-        if (!typed.isEmpty() && !typed.contains(u'"')) {
-            const QFileInfo entry(QDir(directory()).absoluteFilePath(typed));
-            if (entry.isDir()) {
-                setDirectory(entry.absoluteFilePath());
-                return;
-            }
-        }
-        QFileDialog::accept();
-    }
-
-  private:
-    // Qt names the Open button "&Open" in its own words whenever a folder is selected;
-    // the text the language library gave it is put back each time.
-    void KeepAcceptText() {
-        auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        QPushButton* accept =
-            buttons == nullptr ? nullptr : buttons->button(QDialogButtonBox::Open);
-        auto* list = findChild<QListView*>(QStringLiteral("listView"));
-        if (accept == nullptr || list == nullptr || NameBox(*this) == nullptr) {
-            return;
-        }
-        const auto putBack = [accept, text = acceptText_] { accept->setText(text); };
-        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, putBack);
-        connect(NameBox(*this), &QLineEdit::textChanged, this, putBack);
-    }
-
-    QString acceptText_;
-    bool shown_ = false;
-};
 
 FileDialog::FileDialog(const char16_t* initialFileName, QWidget* owner, const char16_t* title)
     : fileName_(FromNullable(initialFileName)),
       title_(FromNullable(title)),
-      owner_(owner != nullptr ? owner : QApplication::activeWindow()) {
-    filters_.Set(kProjectFilter);
-}
+      owner_(owner != nullptr ? owner : QApplication::activeWindow()) {}
 
 FileDialog::~FileDialog() = default;
 
 int FileDialog::DoModal() {
-    Window window(owner_, ToQt(title_), LoadLabels());
+    const DialogLabels labels = LoadLabels();
+    filters_.Set(ProjectFilter(basics::LoadMessageText(text::kFilterDescription)));
+    LoadTexts();
+    // Declared before the window: Qt's file-information thread uses it until the window's
+    // model has gone.
+    ProjectIconProvider icons(
+        [this](const QString& path) { return ShowsProjectIcon(FromQtPath(path)); });
+    Window window(*this, owner_, ToQt(title_), labels, icons);
     const RunStart start = ChooseRunStart(fileName_, filters_);
     QStringList filters;
     for (const auto& pair : filters_.Pairs()) {
@@ -227,12 +141,12 @@ std::u16string FileDialog::ShownFolder() const {
 }
 
 std::u16string FileDialog::NameBoxText() const {
-    const QLineEdit* box = dialog_ == nullptr ? nullptr : NameBox(*dialog_);
+    const QLineEdit* box = dialog_ == nullptr ? nullptr : dialog_->NameBox();
     return box == nullptr ? std::u16string() : FromQt(box->text());
 }
 
 void FileDialog::SetNameBoxText(std::u16string_view text) {
-    if (QLineEdit* box = dialog_ == nullptr ? nullptr : NameBox(*dialog_)) {
+    if (QLineEdit* box = dialog_ == nullptr ? nullptr : dialog_->NameBox()) {
         box->setText(ToQt(text));
     }
 }
@@ -242,6 +156,35 @@ void FileDialog::EndWithChoice(const std::u16string& path) {
         endedWith_ = path;
         // QFileDialog hides done(); QDialog's is the one that ends the modal loop.
         static_cast<QDialog*>(dialog_)->done(QDialog::Accepted);
+    }
+}
+
+void FileDialog::Later(std::function<void()> action) {
+    if (dialog_ == nullptr) {
+        return;
+    }
+    // Queued to the window: should the window go before the action runs, so does the
+    // action. A run that has ended but whose window is still there runs none.
+    Window* window = dialog_;
+    QMetaObject::invokeMethod(
+        window,
+        [this, window, action = std::move(action)] {
+            if (dialog_ == window && window->isVisible()) {
+                action();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void FileDialog::ShowFolder(const std::u16string& folder) {
+    if (dialog_ != nullptr) {
+        dialog_->setDirectory(ToQt(folder));
+    }
+}
+
+void FileDialog::ShowMessage(const std::u16string& text) {
+    if (dialog_ != nullptr) {
+        QMessageBox::information(dialog_, dialog_->windowTitle(), ToQt(text));
     }
 }
 

@@ -1,19 +1,21 @@
 // The programs' Open dialog: Qt's own file dialog widget (never the desktop's, so that its
-// signals come on every desktop) offering Quorvel projects, its labels from the program's
-// language library, opened near the mouse cursor. ProjectDialog builds the project
-// chooser on it through the protected part: the folder a run starts in, two notifications
-// (the selection changed, another folder shows) and the operations they need.
+// signals come on every desktop) offering Quorvel projects, its labels and its file type
+// from the program's language library, opened near the mouse cursor. It hands back only a
+// path that is there: a typed name that is not is refused in the dialog, in Qt's words.
+// ProjectDialog builds the project chooser on it through the protected part: the folder a
+// run starts in, notifications (the selection changed, another folder shows), which
+// folders show the project icon, and the operations they need.
 //
 // Failure: a text the language library lacks raises the missing-text error before the
 // dialog shows. DoModal gives 2 for a cancelled dialog.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "chooser/FileFilters.h"
 
-class QFileDialog;
 class QWidget;
 
 namespace chooser {
@@ -39,6 +41,15 @@ class FileDialog {
     virtual void OnSelectionChanged() {}
     // The dialog shows another folder, however the user got there.
     virtual void OnFolderChanged() {}
+    // Loads what the hooks show, before the dialog shows: a text the language library
+    // lacks raises the missing-text error there.
+    virtual void LoadTexts() {}
+    // A typed name asks to open `folder`: whether the dialog goes there. A hook that
+    // refuses tells the user why.
+    virtual bool MayOpenFolder(const std::u16string& /*folder*/) { return true; }
+    // Whether the entry of `folder` shows the project icon. Qt asks from its
+    // file-information thread too: the hook may read only what stays the same during a run.
+    virtual bool ShowsProjectIcon(const std::u16string& /*folder*/) const { return false; }
 
     // While the dialog runs: the path of the selected entry, else the shown folder joined
     // with the name in the name box.
@@ -49,6 +60,14 @@ class FileDialog {
     void SetNameBoxText(std::u16string_view text);
     // Ends the running dialog as the Open button would, with `path` as the path chosen.
     void EndWithChoice(const std::u16string& path);
+    // Runs `action` once the dialog has done with the event it handles now (a hook cannot
+    // change the folder while Qt is changing it); nothing when the run ends first.
+    void Later(std::function<void()> action);
+    // Shows `folder` in the running dialog.
+    void ShowFolder(const std::u16string& folder);
+    // Shows `text` in a message box over the running dialog until the user closes it.
+    void ShowMessage(const std::u16string& text);
+    // The file types of the running dialog: the project filter.
     const FileFilters& Filters() const { return filters_; }
     // The path with every symbolic link on it resolved; the path itself when it cannot be.
     static std::u16string RealPathOf(const std::u16string& path);
@@ -62,7 +81,7 @@ class FileDialog {
     QWidget* owner_ = nullptr;
     std::u16string currentPath_;  // of the entry last reported as selected
     std::u16string endedWith_;    // the path EndWithChoice gave
-    QFileDialog* dialog_ = nullptr;
+    Window* dialog_ = nullptr;
 };
 
 }  // namespace chooser

@@ -2,6 +2,14 @@
 
 namespace chooser {
 
+std::u16string ProjectFilter(std::u16string_view description) {
+    const std::u16string pattern(kProjectPattern);
+    const std::u16string shown = u"(" + pattern + u")";
+    const std::u16string text =
+        description.empty() ? shown : std::u16string(description) + u" " + shown;
+    return text + u"|" + pattern + u"||";
+}
+
 void FileFilters::Set(std::u16string_view text) {
     // The text's pieces: pairs until an empty description ends the list.
     std::vector<std::u16string> pieces;

@@ -12,8 +12,12 @@
 
 namespace chooser {
 
-// The one filter every project chooser has.
-inline constexpr char16_t kProjectFilter[] = u"Quorvel Projects (*.mdpj)|*.mdpj||";
+// The pattern of the one filter every project chooser has.
+inline constexpr char16_t kProjectPattern[] = u"*.mdpj";
+
+// The text of that filter (as FileFilters::Set takes it), given its description from the
+// language library: "Quorvel Projects" gives "Quorvel Projects (*.mdpj)|*.mdpj||".
+std::u16string ProjectFilter(std::u16string_view description);
 
 class FileFilters {
   public:

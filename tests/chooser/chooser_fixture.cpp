@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -22,7 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::pair<unsigned, const char*> kChooserTexts[] = {
-    {4001, "T-Cancel"}, {4002, "T-Type"}, {4003, "T-Name"}, {4004, "T-Folder"}, {4008, "T-Open"},
+    {4001, "T-Cancel"}, {4002, "T-Type"},     {4003, "T-Name"},    {4004, "T-Folder"},
+    {4008, "T-Open"},   {4010, "T-Projects"}, {4011, "T-Convert"},
 };
 
 void Write(const fs::path& file, const std::string& bytes) {
@@ -63,6 +65,7 @@ ChooserTree::ChooserTree() : root_(temp_.Path() / "projects") {
     Write(root_ / "c.MDPJ" / "0.vhpt", "marker");
     fs::create_directories(root_ / "d.mdpj" / "0.vhpt");
     Write(root_ / "e.mdpj" / "0.vhtb", "marker");
+    fs::create_directories(root_ / "e.mdpj" / "data");
     Write(temp_.Path() / "elsewhere" / "marker", "marker");
     fs::create_directories(root_ / "f.mdpj");
     Write(temp_.Path() / "elsewhere" / "p.mdpj" / "0.vhpt", "marker");
@@ -71,6 +74,9 @@ ChooserTree::ChooserTree() : root_(temp_.Path() / "projects") {
     fs::create_symlink(temp_.Path() / "elsewhere" / "marker", root_ / "f.mdpj" / "0.vhpt");
     fs::create_directory_symlink(temp_.Path() / "elsewhere" / "p.mdpj", root_ / "l.mdpj");
 #endif
+    Write(root_ / "g.mdpj" / "0.vhtb", "marker");
+    Write(root_ / "g.mdpj" / "0.vhpt", "marker");
+    Write(root_ / "h.MDPJ" / "0.vhtb", "marker");
     fs::create_directories(root_ / "plain");
     Write(root_ / "notes.txt", "notes");
 }
@@ -90,34 +96,75 @@ void WhenShown(const std::function<void(QFileDialog&)>& action) {
         *started = true;
         timer->stop();
         timer->deleteLater();
+        // A dialog that the action left open is closed, so that no test hangs; the guard
+        // goes with its dialog, so that it never closes a later test's.
+        QTimer::singleShot(8000, dialog, [dialog] {
+            if (!dialog->isVisible()) {
+                return;
+            }
+            ADD_FAILURE() << "the dialog was still open";
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box->reject();
+            }
+            dialog->reject();
+        });
         action(*dialog);
     });
     timer->start(10);
-    // A dialog that the action left open is closed, so that no test hangs.
-    QTimer::singleShot(8000, [] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            ADD_FAILURE() << "the dialog was still open";
-            dialog->reject();
-        }
-    });
 }
 
-QModelIndex EntryIndex(QFileDialog& dialog, const QString& name) {
+MessageBoxes::MessageBoxes() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        shown_.push_back({box->windowTitle(), box->text(), box->parentWidget()});
+        box->accept();
+    });
+    timer_.start(10);
+}
+
+bool MessageBoxes::WaitFor(std::size_t count) {
+    return QTest::qWaitFor([&] { return shown_.size() >= count; });
+}
+
+std::vector<QString> MessageBoxes::Texts() const {
+    std::vector<QString> texts;
+    for (const Box& box : shown_) {
+        texts.push_back(box.text);
+    }
+    return texts;
+}
+
+namespace {
+
+QModelIndex FindEntry(QFileDialog& dialog, const QString& name) {
     QAbstractItemView* list = ListOf(dialog);
+    const QModelIndex root = list->rootIndex();
+    for (int row = 0; row < list->model()->rowCount(root); ++row) {
+        const QModelIndex index = list->model()->index(row, 0, root);
+        if (index.data().toString() == name) {
+            return index;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+QModelIndex EntryIndex(QFileDialog& dialog, const QString& name) {
     QModelIndex found;
     const bool listed = QTest::qWaitFor([&] {
-        const QModelIndex root = list->rootIndex();
-        for (int row = 0; row < list->model()->rowCount(root); ++row) {
-            const QModelIndex index = list->model()->index(row, 0, root);
-            if (index.data().toString() == name) {
-                found = index;
-                return true;
-            }
-        }
-        return false;
+        found = FindEntry(dialog, name);
+        return found.isValid();
     });
     EXPECT_TRUE(listed) << name.toStdString() << " is not listed";
     return found;
+}
+
+bool IsListed(QFileDialog& dialog, const QString& name) {
+    return FindEntry(dialog, name).isValid();
 }
 
 void DoubleClickEntry(QFileDialog& dialog, const QString& name) {

@@ -6,10 +6,12 @@
 #include <QFileDialog>
 #include <QModelIndex>
 #include <QString>
+#include <QTimer>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -30,8 +32,11 @@ class ChooserMessages {
 //   c.MDPJ/0.vhpt            a project's marker, but the extension's case differs
 //   d.mdpj/0.vhpt/           a folder named like the marker
 //   e.mdpj/0.vhtb            a project of the version-4 store (the converter's)
+//   e.mdpj/data/             a folder inside it
 //   f.mdpj/0.vhpt -> ...     a marker that is a link to a file elsewhere
 //   l.mdpj -> elsewhere/p.mdpj, a link to a project elsewhere
+//   g.mdpj/0.vhtb, 0.vhpt    a converted project that kept its version-4 marker
+//   h.MDPJ/0.vhtb            a version-4 marker, but the extension's case differs
 //   plain/                   an ordinary folder
 //   notes.txt                a file
 class ChooserTree {
@@ -46,6 +51,30 @@ class ChooserTree {
     std::filesystem::path root_;
 };
 
+// Answers every message box that shows while it lives, as a user who reads it and closes
+// it, and notes what it said.
+class MessageBoxes {
+  public:
+    struct Box {
+        QString title;
+        QString text;
+        QWidget* owner = nullptr;
+    };
+
+    MessageBoxes();
+    MessageBoxes(const MessageBoxes&) = delete;
+    MessageBoxes& operator=(const MessageBoxes&) = delete;
+
+    // Waits until `count` boxes have shown, a few seconds at most; whether they have.
+    bool WaitFor(std::size_t count);
+    const std::vector<Box>& Shown() const { return shown_; }
+    std::vector<QString> Texts() const;
+
+  private:
+    QTimer timer_;
+    std::vector<Box> shown_;
+};
+
 // The name box's text.
 QString NameBoxText(QFileDialog& dialog);
 // Runs `action` on the dialog once it shows, inside its modal loop. Should the dialog
@@ -54,6 +83,8 @@ void WhenShown(const std::function<void(QFileDialog&)>& action);
 
 // The index of the entry `name` in the dialog's list, once the list has it.
 QModelIndex EntryIndex(QFileDialog& dialog, const QString& name);
+// Whether the dialog's list shows the entry `name` now.
+bool IsListed(QFileDialog& dialog, const QString& name);
 // Double clicks, or clicks, the entry `name` in the dialog's list.
 void DoubleClickEntry(QFileDialog& dialog, const QString& name);
 void ClickEntry(QFileDialog& dialog, const QString& name);

@@ -1,22 +1,29 @@
 // The Open dialog under the project chooser, driven through its widgets: where a run
-// starts, what a typed name chooses, a language library without one of its texts, its
-// owner, and where it opens.
+// starts, what a typed name chooses or refuses, its file type, a language library without
+// one of its texts, its owner, and where it opens.
 #include "chooser/FileDialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScreen>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +89,9 @@ TEST(FileDialogTest, ARunStartsInTheFolderOfItsNameWithTheNameInTheBox) {
 TEST(FileDialogTest, AnEnteredNameIsChosenWithTheProjectExtensionWhenItHasNone) {
     ChooserMessages messages;
     ChooserTree tree;
+    for (const char* file : {"report.mdpj", "plain/x.mdpj"}) {
+        std::ofstream(tree.Path(file)) << "a file";
+    }
     struct Case {
         QString entered;
         std::string chosen;  // relative to the tree
@@ -100,6 +110,124 @@ TEST(FileDialogTest, AnEnteredNameIsChosenWithTheProjectExtensionWhenItHasNone) 
         EXPECT_EQ(platform::ToUtf8(dialog.GetPathName()),
                   tree.Path(c.chosen).make_preferred().string());
     }
+}
+
+TEST(FileDialogTest, AnEnteredNameThatIsNotThereIsRefusedInTheDialog) {
+    ChooserMessages messages;
+    ChooserTree tree;
+    struct Case {
+        QString entered;
+        QString named;  // in the message
+    };
+    const std::vector<Case> cases = {
+        {"Beta.mdpj", "Beta.mdpj"},
+        {"report", "report.mdpj"},  // with the default extension, as it would be chosen
+        {QString::fromStdString(tree.Path("plain/x.mdpj").make_preferred().string()), "x.mdpj"},
+        {"nowhere/x.mdpj", "x.mdpj"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entered.toStdString());
+        FileDialog dialog(tree.U16("*.mdpj").c_str(), nullptr, u"Choose");
+        MessageBoxes boxes;
+        bool open = false;
+        QString folder;
+        const QFileDialog* owner = nullptr;
+        WhenShown([&](QFileDialog& shown) {
+            owner = &shown;
+            EnterName(shown, c.entered);
+            open = shown.isVisible();
+            folder = ShownFolder(shown);
+            // The user corrects the name.
+            EnterName(shown, "notes.txt");
+        });
+        EXPECT_EQ(dialog.DoModal(), 1);
+        EXPECT_TRUE(open) << "the dialog stays open";
+        EXPECT_EQ(folder.toStdString(), tree.Root().string());
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text,
+                  c.named + "\nFile not found.\nPlease verify the correct file name was given.");
+        EXPECT_EQ(boxes.Shown()[0].title, "Choose");
+        EXPECT_EQ(boxes.Shown()[0].owner, owner) << "the message shows over the dialog";
+        EXPECT_EQ(platform::ToUtf8(dialog.GetPathName()),
+                  tree.Path("notes.txt").make_preferred().string());
+    }
+}
+
+TEST(FileDialogTest, TheNotFoundMessageIsQtsOwnAndComesInQtsTranslation) {
+    QTranslator german;
+    if (!german.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        GTEST_SKIP() << "Qt's German translations are not installed";
+    }
+    const char* source = "%1\nFile not found.\nPlease verify the correct file name was given.";
+    const QString translated = german.translate("QFileDialog", source);
+    ASSERT_FALSE(translated.isEmpty()) << "Qt's catalogue has the text";
+    ChooserMessages messages;
+    ChooserTree tree;
+    QCoreApplication::installTranslator(&german);
+    FileDialog dialog(tree.U16("*.mdpj").c_str(), nullptr, nullptr);
+    MessageBoxes boxes;
+    WhenShown([](QFileDialog& shown) {
+        EnterName(shown, "Beta.mdpj");
+        shown.reject();
+    });
+    EXPECT_EQ(dialog.DoModal(), 2);
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{translated.arg("Beta.mdpj")}));
+}
+
+TEST(FileDialogTest, AnEnteredPatternNarrowsTheListAndChoosesNothing) {
+    ChooserMessages messages;
+    ChooserTree tree;
+    std::ofstream(tree.Path("plain/notes.txt")) << "notes";
+    struct Case {
+        QString entered;
+        std::string folder;  // relative to the tree
+    };
+    const std::vector<Case> cases = {
+        {"*.txt", ""},
+        {"not?s.*", ""},
+        {"plain/*.txt", "plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entered.toStdString());
+        FileDialog dialog(tree.U16("*.mdpj").c_str(), nullptr, nullptr);
+        MessageBoxes boxes;
+        bool listedBefore = true;
+        bool open = false;
+        QString folder;
+        WhenShown([&](QFileDialog& shown) {
+            EntryIndex(shown, "plain");  // the list is there
+            listedBefore = IsListed(shown, "notes.txt");
+            EnterName(shown, c.entered);
+            open = shown.isVisible();
+            folder = ShownFolder(shown);
+            EntryIndex(shown, "notes.txt");
+            shown.reject();
+        });
+        EXPECT_EQ(dialog.DoModal(), 2);
+        EXPECT_FALSE(listedBefore) << "the project filter hides other files";
+        EXPECT_TRUE(open);
+        EXPECT_EQ(folder.toStdString(),
+                  c.folder.empty() ? tree.Root().string() : tree.Path(c.folder).string());
+        EXPECT_TRUE(boxes.Shown().empty());
+    }
+}
+
+TEST(FileDialogTest, TheFileTypeIsTheProjectFilterWithTheLibrarysDescription) {
+    ChooserMessages messages;
+    ChooserTree tree;
+    FileDialog dialog(tree.U16("*.mdpj").c_str(), nullptr, nullptr);
+    QStringList filters;
+    QString shownType;
+    WhenShown([&](QFileDialog& shown) {
+        filters = shown.nameFilters();
+        shownType = shown.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText();
+        shown.reject();
+    });
+    EXPECT_EQ(dialog.DoModal(), 2);
+    EXPECT_EQ(filters, QStringList{"T-Projects (*.mdpj)"});
+    EXPECT_EQ(shownType, "T-Projects (*.mdpj)");
 }
 
 TEST(FileDialogTest, AnEnteredFolderNameOpensTheFolder) {
@@ -121,7 +249,7 @@ TEST(FileDialogTest, AnEnteredFolderNameOpensTheFolder) {
 }
 
 TEST(FileDialogTest, ALibraryWithoutOneOfItsTextsStopsTheRunBeforeItShows) {
-    for (const unsigned missing : {4001u, 4002u, 4003u, 4004u, 4008u}) {
+    for (const unsigned missing : {4001u, 4002u, 4003u, 4004u, 4008u, 4010u}) {
         SCOPED_TRACE(missing);
         ChooserMessages messages(missing);
         FileDialog dialog(nullptr, nullptr, nullptr);

@@ -18,16 +18,29 @@ FileFilters Filters(std::u16string_view text) {
     return filters;
 }
 
-TEST(FileFiltersTest, TheProjectFilterIsOnePair) {
-    const FileFilters filters = Filters(kProjectFilter);
-    ASSERT_EQ(filters.Pairs().size(), 1u);
-    EXPECT_EQ(filters.Pairs()[0].first, u"Quorvel Projects (*.mdpj)");
-    EXPECT_EQ(filters.Pairs()[0].second, u"*.mdpj");
-    std::u16string extension = u"x";
-    EXPECT_TRUE(filters.GetFilterExtension(extension, 0));
-    EXPECT_EQ(extension, u".mdpj");
-    EXPECT_FALSE(filters.GetFilterExtension(extension, 1));
-    EXPECT_EQ(extension, u"");
+TEST(FileFiltersTest, TheProjectFilterIsOnePairWithTheDescriptionItIsGiven) {
+    struct Case {
+        std::u16string_view description;
+        std::u16string_view shown;
+    };
+    const std::vector<Case> cases = {
+        {u"Quorvel Projects", u"Quorvel Projects (*.mdpj)"},
+        {u"Quorvel \u30D7\u30ED\u30B8\u30A7\u30AF\u30C8",
+         u"Quorvel \u30D7\u30ED\u30B8\u30A7\u30AF\u30C8 (*.mdpj)"},
+        {u"", u"(*.mdpj)"},  // an empty description would end the list
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases.data());
+        const FileFilters filters = Filters(ProjectFilter(c.description));
+        ASSERT_EQ(filters.Pairs().size(), 1u);
+        EXPECT_EQ(filters.Pairs()[0].first, c.shown);
+        EXPECT_EQ(filters.Pairs()[0].second, u"*.mdpj");
+        std::u16string extension = u"x";
+        EXPECT_TRUE(filters.GetFilterExtension(extension, 0));
+        EXPECT_EQ(extension, u".mdpj");
+        EXPECT_FALSE(filters.GetFilterExtension(extension, 1));
+        EXPECT_EQ(extension, u"");
+    }
     EXPECT_TRUE(Filters(u"").Pairs().empty());
 }
 
@@ -55,7 +68,7 @@ TEST(FileFiltersTest, ExtensionsOfSeveralFilters) {
 }
 
 TEST(FileFiltersTest, ARunStartsWithTheFilterOfTheNamesExtension) {
-    const FileFilters project = Filters(kProjectFilter);
+    const FileFilters project = Filters(ProjectFilter(u"Quorvel Projects"));
     const FileFilters several = Filters(u"Notes|*.txt|Projects|*.mdpj|Also projects|*.MDPJ||");
     struct Case {
         const char* name;
