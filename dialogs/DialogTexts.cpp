@@ -1,6 +1,5 @@
 #include "dialogs/DialogTexts.h"
 
-#include "basics/MessageText.h"
 #include "chooser/QtText.h"
 #include "shell/ResourceLibrary.h"
 
@@ -11,7 +10,7 @@ QString DialogText(unsigned templateId, unsigned control) {
 }
 
 QString MessageText(unsigned number) {
-    return chooser::ToQt(basics::FindMessageText(number).value_or(u""));
+    return chooser::ToQt(shell::FindWindowMessage(number).value_or(u""));
 }
 
 }  // namespace dialogs

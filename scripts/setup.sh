@@ -4,7 +4,7 @@ set -euo pipefail
 
 "$(dirname "$0")/install-packages.sh" g++ make cmake pkg-config libgtest-dev libgmock-dev \
   libxcb1-dev xvfb xauth util-linux time man-db dpkg-dev file locales qt6-base-dev librsvg2-bin \
-  desktop-file-utils
+  desktop-file-utils qt6-translations-l10n
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh g++-mingw-w64-x86-64-posix wine64 libgtest-dev cmake make unzip \
-  librsvg2-bin icoutils fonts-dejavu-core
+  librsvg2-bin icoutils fonts-dejavu-core qt6-translations-l10n
 # Qt for Windows, built once and then taken from its cache.
 qt=$(scripts/build-qt-windows.sh | tail -n 1)
 

@@ -194,25 +194,43 @@ std::optional<std::u16string> ResourceLibrary::FindMessage(unsigned number) cons
 
 namespace {
 
-// Installed once at start-up, before any window or run reads it.
+// Installed once at start-up, before any window or run reads them.
 std::shared_ptr<const ResourceLibrary>& InstalledLibrary() {
+    static std::shared_ptr<const ResourceLibrary> library;
+    return library;
+}
+std::shared_ptr<const ResourceLibrary>& FallbackLibrary() {
     static std::shared_ptr<const ResourceLibrary> library;
     return library;
 }
 
 }  // namespace
 
-void InstallMessageLibrary(std::shared_ptr<const ResourceLibrary> library) {
+void InstallMessageLibrary(std::shared_ptr<const ResourceLibrary> library,
+                           std::shared_ptr<const ResourceLibrary> fallback) {
     InstalledLibrary() = library;
+    FallbackLibrary() = std::move(fallback);
     InstallMessageSource(std::move(library));
 }
 
 std::optional<std::u16string> FindDialogText(unsigned templateId, unsigned control) {
-    const std::shared_ptr<const ResourceLibrary>& library = InstalledLibrary();
-    if (!library) {
-        return std::nullopt;
+    const std::string key = std::to_string(templateId) + "." + std::to_string(control);
+    for (const ResourceLibrary* library : {InstalledLibrary().get(), FallbackLibrary().get()}) {
+        if (library != nullptr) {
+            if (std::optional<std::u16string> text = library->Find(key)) {
+                return text;
+            }
+        }
     }
-    return library->Find(std::to_string(templateId) + "." + std::to_string(control));
+    return std::nullopt;
+}
+
+std::optional<std::u16string> FindWindowMessage(unsigned number) {
+    if (std::optional<std::u16string> text = basics::FindMessageText(number)) {
+        return text;
+    }
+    const std::shared_ptr<const ResourceLibrary>& fallback = FallbackLibrary();
+    return fallback ? fallback->FindMessage(number) : std::nullopt;
 }
 
 }  // namespace shell

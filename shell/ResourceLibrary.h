@@ -29,11 +29,17 @@ class ResourceLibrary : public basics::MessageSource {
     std::map<std::string, std::u16string, std::less<>> texts_;
 };
 
-// Makes `library` the source of every message text and dialog text (null: no texts at all).
-void InstallMessageLibrary(std::shared_ptr<const ResourceLibrary> library);
+// Makes `library` the source of every message text and dialog text (null: no texts at all),
+// and `fallback` (the English library, or null) the source of the windows' texts that
+// `library` lacks.
+void InstallMessageLibrary(std::shared_ptr<const ResourceLibrary> library,
+                           std::shared_ptr<const ResourceLibrary> fallback = nullptr);
 
-// The text of control `control` of dialog `templateId` in the installed library (the key
-// "111.132"); nothing when it has none.
+// The text of control `control` of dialog `templateId` (the key "111.132") in the
+// installed library, else in its fallback; nothing when neither has it.
 std::optional<std::u16string> FindDialogText(unsigned templateId, unsigned control);
+// A message that only a window shows: the installed source's text, else the fallback's.
+// The log lines of a run never fall back: they come from the run's own library.
+std::optional<std::u16string> FindWindowMessage(unsigned number);
 
 }  // namespace shell

@@ -25,6 +25,22 @@ std::string VersionProblem(const std::optional<std::u16string>& version) {
            platform::ToUtf8(kLibraryVersion) + "\"";
 }
 
+// The English library beside the program, for the windows' texts that the user's library
+// lacks; null for English itself, or when the English library is not usable.
+std::shared_ptr<const ResourceLibrary> EnglishFallback(const std::u16string& programFolder,
+                                                       unsigned languageId,
+                                                       std::u16string_view libraryName) {
+    if (languageId == kDefaultLanguageId) {
+        return nullptr;
+    }
+    std::optional<ResourceLibrary> english = ResourceLibrary::Load(
+        LanguageLibraryPath(programFolder, kDefaultLanguageId, libraryName), nullptr);
+    if (!english || english->FindMessage(kLibraryVersionMessage) != kLibraryVersion) {
+        return nullptr;
+    }
+    return std::make_shared<const ResourceLibrary>(std::move(*english));
+}
+
 }  // namespace
 
 std::u16string GetProgramFolder() {
@@ -46,6 +62,30 @@ std::u16string LanguageLibraryPath(const std::u16string& programFolder, unsigned
     path += storage::kNativeSeparator;
     path += libraryName;
     return path;
+}
+
+std::u16string StartupErrorBoxText(const StartupResult& startup, std::u16string_view program) {
+    const std::u16string name(program);
+    std::u16string text = startup.message + u"\n\n";
+    if (startup.libraryPath.empty()) {
+        return text + name +
+               u" cannot find the folder it was started from, so it cannot find its language "
+               u"libraries. Reinstall " +
+               name + u".";
+    }
+    const std::u16string library = storage::GetPathFileName(startup.libraryPath);
+    const std::u16string folder = GetPathFolder(startup.libraryPath, true);
+    const std::u16string remedy =
+        u"\n\nReinstall " + name +
+        u", or make sure that the LangId folder that came with this version of " + name +
+        u" stands beside the program.";
+    if (startup.status == StartupStatus::WrongLibraryVersion) {
+        return text + u"The language library " + library +
+               u" in this folder belongs to another version of " + name + u":\n" + folder + remedy;
+    }
+    return text + name + u" looked for its language library " + library +
+           u" in this folder, where it is missing, cannot be read or is damaged:\n" + folder +
+           remedy;
 }
 
 StartupResult LoadLanguage(std::u16string_view libraryName) {
@@ -86,7 +126,8 @@ StartupResult LoadLanguage(std::u16string_view libraryName, const std::u16string
         return fail(StartupStatus::CannotLoadLibrary, kCannotLoadLibraryText,
                     named ? problem : shownPath + ": " + problem);
     }
-    InstallMessageLibrary(std::make_shared<const ResourceLibrary>(std::move(*library)));
+    InstallMessageLibrary(std::make_shared<const ResourceLibrary>(std::move(*library)),
+                          EnglishFallback(programFolder, result.languageId, libraryName));
 
     const std::optional<std::u16string> version = FindMessageText(kLibraryVersionMessage);
     if (version != std::u16string_view(kLibraryVersion)) {

@@ -39,6 +39,11 @@ struct StartupResult {
     bool Ready() const { return status == StartupStatus::Ready; }
 };
 
+// The text of the box a program with windows shows when its start failed: the fixed text,
+// the folder where it looked for its library and what the user can do. English, for no
+// library is usable. `program`: the program's name ("Salvane").
+std::u16string StartupErrorBoxText(const StartupResult& startup, std::u16string_view program);
+
 // The running program's folder with its trailing '/'; empty when it cannot be found.
 std::u16string GetProgramFolder();
 

@@ -1,17 +1,19 @@
 // Draws every window of Salvane and Vermuta into PNG files, from the real widgets and the
-// English libraries the build put beside the programs, without a display: the initial
+// libraries the build put beside the programs, without a display: the initial
 // messages, both main windows after a run on a generated project, the about box and the
 // project chooser over a folder of projects.
 //
 //   window-screenshots OUTPUT_FOLDER [LANGUAGE_FOLDER]
 //
 // LANGUAGE_FOLDER holds SalvaneRes.txt and VermutaRes.txt (default: the build's
-// bin/LangId/1033 beside this tool's folder).
+// bin/LangId/1033 beside this tool's folder); its name, the language's number, chooses
+// the language of Qt's own texts too.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -34,6 +36,7 @@
 #include "dialogs/ProgramIcon.h"
 #include "dialogs/RecoveryWindow.h"
 #include "dialogs/TextDialog.h"
+#include "programs/QtTranslations.h"
 #include "shell/ResourceLibrary.h"
 #include "tools/fixtures/DamagedProject.h"
 #include "tools/fixtures/StoreBuilder.h"
@@ -207,6 +210,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "window-screenshots: cannot make the folders\n");
         return 1;
     }
+    programs::LoadQtTranslations(QFileInfo(languages).fileName().toUInt());
     const bool saved = InstallLibrary(languages + "/SalvaneRes.txt") &&
                        SaveSalvaneScreenshots(temp.path() + "/salvane", output) &&
                        InstallLibrary(languages + "/VermutaRes.txt") &&
