@@ -6,8 +6,10 @@
 
 namespace dialogs {
 
-ConversionWindow::ConversionWindow(QWidget* parent)
-    : RunWindow(kMainTemplate, Program::Vermuta, u"> ", parent) {}
+ConversionWindow::ConversionWindow(const std::u16string& project, QWidget* parent)
+    : RunWindow(kMainTemplate, Program::Vermuta, u"> ", parent) {
+    SetPathText(chooser::ToQt(project));
+}
 
 void ConversionWindow::OnBrowse() {
     // A project of either store version may be chosen.

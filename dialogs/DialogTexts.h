@@ -1,6 +1,6 @@
 // The texts of the windows, all from the program's language library: dialog texts by
-// template and control ("111.132"), messages by number. A text the library lacks shows
-// as empty; the shipped libraries hold every one (their tests say so).
+// template and control ("111.132"), messages by number. A text the library lacks is the
+// English library's, else empty; the shipped libraries hold every one (their tests say so).
 #pragma once
 
 #include <QString>
@@ -20,6 +20,7 @@ inline constexpr unsigned kPathField = 130;
 inline constexpr unsigned kBrowseButton = 131;
 inline constexpr unsigned kStartButton = 132;
 inline constexpr unsigned kLogBox = 133;
+inline constexpr unsigned kOpenFolderButton = 134;  // after a run that succeeded
 inline constexpr unsigned kExplanation = 1000;
 inline constexpr unsigned kPathLabel = 1001;
 

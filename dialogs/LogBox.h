@@ -12,6 +12,8 @@ class LogBox : public QPlainTextEdit {
     explicit LogBox(QWidget* parent = nullptr);
 
     void AppendLine(const QString& line);
+    // The size a window first gives the box; it may be made smaller.
+    QSize sizeHint() const override { return {600, 280}; }
     // The lines added so far.
     QStringList Lines() const;
 

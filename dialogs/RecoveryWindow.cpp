@@ -23,7 +23,8 @@ void RecoveryWindow::OnFirstShow() {
 }
 
 void RecoveryWindow::OnBrowse() {
-    ChooseProject(u"0.vhpt", nullptr);
+    // A project of the old store is the converter's: it must be converted first.
+    ChooseProject(u"0.vhpt", nullptr, u"0.vhtb");
 }
 
 void RecoveryWindow::OnStartButton() {

@@ -1,15 +1,22 @@
 #include "dialogs/RunWindow.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include "basics/Failure.h"
 #include "basics/FormatString.h"
@@ -21,6 +28,7 @@
 #include "dialogs/DialogTexts.h"
 #include "dialogs/LogBox.h"
 #include "dialogs/TextDialog.h"
+#include "shell/ResourceLibrary.h"
 #include "storage/UtilFile.h"
 
 namespace dialogs {
@@ -45,13 +53,22 @@ RunWindow::RunWindow(unsigned templateId, Program program, std::u16string_view l
     start_ = new QPushButton(DialogText(templateId, kStartButton), this);
     start_->setObjectName(QStringLiteral("startButton"));
     start_->setDefault(true);
+    // Qt's style outlines the default button and a focused one alike; bold text tells the
+    // button that Enter presses from the one that has the focus.
+    QFont bold = start_->font();
+    bold.setBold(true);
+    start_->setFont(bold);
     cancel_ = new QPushButton(MessageText(kCancelButton), this);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
     cancel_->setAutoDefault(false);
     cancel_->hide();
+    openFolder_ = new QPushButton(DialogText(templateId, kOpenFolderButton), this);
+    openFolder_->setObjectName(QStringLiteral("openFolderButton"));
+    openFolder_->setAutoDefault(false);
+    openFolder_->hide();
     log_ = new LogBox(this);
     log_->setObjectName(QStringLiteral("logBox"));
-    log_->setMinimumSize(600, 280);
+    log_->setMinimumSize(240, 80);
     busy_ = new QProgressBar(this);
     busy_->setObjectName(QStringLiteral("busyBar"));
     busy_->setRange(0, 0);
@@ -80,6 +97,7 @@ RunWindow::RunWindow(unsigned templateId, Program program, std::u16string_view l
     bottom->addStretch();
     bottom->addWidget(busy_);
     bottom->addWidget(cancel_);
+    bottom->addWidget(openFolder_);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(label, 0, 0, 1, 3);
@@ -91,6 +109,13 @@ RunWindow::RunWindow(unsigned templateId, Program program, std::u16string_view l
     layout->setRowStretch(2, 1);
     layout->setColumnStretch(0, 1);
 
+    setAcceptDrops(true);
+    connect(path_, &QLineEdit::textChanged, this, [this] {
+        UpdateStartButton();
+        openFolder_->hide();  // it opened the project of the path that was there
+    });
+    UpdateStartButton();
+    connect(openFolder_, &QPushButton::clicked, this, &RunWindow::OpenProjectFolder);
     connect(browse_, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(start_, &QPushButton::clicked, this, [this] { OnStartButton(); });
     connect(cancel_, &QPushButton::clicked, this, [this] {
@@ -150,6 +175,38 @@ void RunWindow::showEvent(QShowEvent* event) {
     }
 }
 
+namespace {
+
+// The folder a drop brings: the first local folder among its URLs; empty when none.
+QString DroppedFolder(const QMimeData* data) {
+    if (data == nullptr) {
+        return {};
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir()) {
+            return QDir::toNativeSeparators(QDir::cleanPath(url.toLocalFile()));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+void RunWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!working_ && !DroppedFolder(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void RunWindow::dropEvent(QDropEvent* event) {
+    const QString folder = working_ ? QString() : DroppedFolder(event->mimeData());
+    if (folder.isEmpty()) {
+        return;
+    }
+    path_->setText(folder);
+    event->acceptProposedAction();
+}
+
 void RunWindow::AddLogLine(const QString& line) {
     log_->AppendLine(logPrefix_ + line);
     lastLine_ = line;
@@ -178,7 +235,7 @@ void RunWindow::ShowProgress(qint64 done, qint64 total, const QString& step) {
     if (total > 0 && done > 0 && done < total && elapsed >= kTellAfterMs) {
         const qint64 seconds = elapsed * (total - done) / done / 1000 + 1;
         // A library without the text shows no time: a run is never stopped for a text.
-        if (const auto format = basics::FindMessageText(basics::msg::kTimeLeft)) {
+        if (const auto format = shell::FindWindowMessage(basics::msg::kTimeLeft)) {
             const QString left = ToQt(basics::FormatString(
                 *format, static_cast<unsigned>(seconds / 60), static_cast<unsigned>(seconds % 60)));
             text = text.isEmpty() ? left : text + QStringLiteral(" \u2014 ") + left;
@@ -203,8 +260,11 @@ QString RunWindow::PathText() const {
     return path_->text();
 }
 
-void RunWindow::ChooseProject(const char16_t* marker, const char16_t* secondMarker) {
-    // A current folder inside a project leads to the folder that holds the project.
+namespace {
+
+// The project pattern in the current folder, or in the folder that holds the project the
+// current folder is in.
+std::u16string CurrentFolderStart() {
     std::u16string folder = storage::GetCurrentFolder();
     while (storage::EndsWithNoCase(folder, u".mdpj")) {
         const std::u16string holder = storage::GetPathFolder(folder, true);
@@ -213,12 +273,32 @@ void RunWindow::ChooseProject(const char16_t* marker, const char16_t* secondMark
         }
         folder = holder;
     }
-    const std::u16string start = folder.empty() ? u"*.mdpj" : storage::JoinPath(folder, u"*.mdpj");
+    return folder.empty() ? u"*.mdpj" : storage::JoinPath(folder, u"*.mdpj");
+}
+
+// Where the chooser starts: at the project in the path field when its folder exists (the
+// chooser shows the folder that holds it); else as CurrentFolderStart.
+std::u16string ChooserStart(const std::u16string& field) {
+    const std::u16string folder = storage::GetPathFolder(field, true);
+    if (!folder.empty() && storage::GetPathKind(folder) == storage::PathFolder) {
+        return field;
+    }
+    return CurrentFolderStart();
+}
+
+}  // namespace
+
+void RunWindow::ChooseProject(const char16_t* marker, const char16_t* secondMarker,
+                              const char16_t* refusedMarker) {
+    const std::u16string start = ChooserStart(FromQt(path_->text().trimmed()));
     try {
         const std::u16string title = basics::LoadMessageText(chooser::text::kTitle);
         chooser::ProjectDialog dialog(start.c_str(), marker, this, title.c_str());
         if (secondMarker != nullptr) {
             dialog.SetSecondMarker(secondMarker);
+        }
+        if (refusedMarker != nullptr) {
+            dialog.RefuseProjectsMarkedBy(refusedMarker, chooser::text::kVersion4Project);
         }
         if (dialog.DoModal() == 1) {
             path_->setText(ToQt(dialog.GetPathName()));
@@ -237,8 +317,12 @@ void RunWindow::RunInBackground(RunWorker::Job job) {
     worker_.Start(std::move(job));
 }
 
-void RunWindow::RunEnded(bool /*succeeded*/, const QString& errorText) {
+void RunWindow::RunEnded(bool succeeded, const QString& errorText) {
     SetWorking(false);
+    if (succeeded && errorText.isEmpty() && QFileInfo(path_->text()).isDir()) {
+        finishedProject_ = path_->text();
+        openFolder_->show();
+    }
     QMessageBox* box = errorText.isEmpty() ? nullptr : ShowErrorBox(errorText);
     if (closeWhenDone_) {
         closeWhenDone_ = false;
@@ -256,9 +340,13 @@ void RunWindow::RunEnded(bool /*succeeded*/, const QString& errorText) {
 }
 
 void RunWindow::SetWorking(bool working) {
+    working_ = working;
     path_->setEnabled(!working);
     browse_->setEnabled(!working);
-    start_->setEnabled(!working);
+    UpdateStartButton();
+    if (working) {
+        openFolder_->hide();
+    }
     cancel_->setVisible(working);
     cancel_->setEnabled(working);
     busy_->setVisible(working);
@@ -271,6 +359,10 @@ void RunWindow::SetWorking(bool working) {
         unsetCursor();
         status_->hide();
     }
+}
+
+void RunWindow::UpdateStartButton() {
+    start_->setEnabled(!working_ && !path_->text().trimmed().isEmpty());
 }
 
 QMessageBox* RunWindow::ShowErrorBox(const QString& text) {
@@ -286,6 +378,10 @@ QMessageBox* RunWindow::ShowErrorBox(const QString& text) {
 void RunWindow::ShowAbout() {
     AboutBox about(icon_, this);
     about.exec();
+}
+
+void RunWindow::OpenProjectFolder() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::fromNativeSeparators(finishedProject_)));
 }
 
 }  // namespace dialogs

@@ -9,6 +9,9 @@
 // and once it has ended the window shows how it ended in a box and closes when the box
 // does; on Go on nothing changes. An error the run raised (rather than logged) shows in an
 // error box when it has ended; the window stays open.
+// The start button waits for a path. A folder dropped on the window fills the path field,
+// and starts nothing. After a run that succeeded, a button opens the project's folder in
+// the file manager.
 #pragma once
 
 #include <QDialog>
@@ -51,9 +54,12 @@ class RunWindow : public QDialog {
     void SetPathText(const QString& path);
     QString PathText() const;
 
-    // The project chooser, starting in the current folder (or the folder that holds the
-    // project it is in); the project chosen goes into the path field.
-    void ChooseProject(const char16_t* marker, const char16_t* secondMarker);
+    // The project chooser, starting at the project in the path field when its folder exists,
+    // else in the current folder (or the folder that holds the project it is in); the
+    // project chosen goes into the path field. A project holding `refusedMarker` (and no
+    // marker taken) is not entered: the chooser says it must be converted first.
+    void ChooseProject(const char16_t* marker, const char16_t* secondMarker,
+                       const char16_t* refusedMarker = nullptr);
     // Does `job` on the worker's thread while the controls are disabled.
     void RunInBackground(RunWorker::Job job);
     // An error box over the window, closed by its OK button; the window stays usable.
@@ -61,6 +67,8 @@ class RunWindow : public QDialog {
 
     const QIcon& Icon() const { return icon_; }
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void AddLogLine(const QString& line);
@@ -69,13 +77,17 @@ class RunWindow : public QDialog {
     // Asks whether to stop the run under way, and closes the window after it if so.
     void AskToStopAndClose();
     void SetWorking(bool working);
+    void UpdateStartButton();
     void ShowAbout();
+    void OpenProjectFolder();
 
     QIcon icon_;
     QLineEdit* path_ = nullptr;
     QPushButton* browse_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QPushButton* openFolder_ = nullptr;
+    QString finishedProject_;  // the project of the run that last succeeded
     LogBox* log_ = nullptr;
     QProgressBar* busy_ = nullptr;
     QLabel* status_ = nullptr;
@@ -84,6 +96,7 @@ class RunWindow : public QDialog {
     bool closeWhenDone_ = false;
     QString lastLine_;  // the log's last line: how the run ended
     bool initialised_ = false;
+    bool working_ = false;
     // Last, so that it goes first: a run under way ends before the window's parts go.
     RunWorker worker_;
 };

@@ -9,7 +9,7 @@ int OpenSalvaneWindow(int&, char**, const shell::SalvaneCommandLine&,
     return ReportNoWindow(u"this build of the program has none.", consoleUsage);
 }
 
-int OpenVermutaWindow(int&, char**, std::u16string_view consoleUsage) {
+int OpenVermutaWindow(int&, char**, const std::u16string&, std::u16string_view consoleUsage) {
     return ReportNoWindow(u"this build of the program has none.", consoleUsage);
 }
 

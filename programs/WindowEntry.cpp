@@ -11,9 +11,10 @@ int OpenSalvaneWindow(int& argc, char** argv, const shell::SalvaneCommandLine& c
                     [&] { return RunSalvaneGui(commandLine, shell::GetProgramFolder()); });
 }
 
-int OpenVermutaWindow(int& argc, char** argv, std::u16string_view consoleUsage) {
+int OpenVermutaWindow(int& argc, char** argv, const std::u16string& project,
+                      std::u16string_view consoleUsage) {
     return StartGui(argc, argv, consoleUsage,
-                    [] { return RunVermutaGui(shell::GetProgramFolder()); });
+                    [&] { return RunVermutaGui(shell::GetProgramFolder(), project); });
 }
 
 }  // namespace programs

@@ -12,6 +12,8 @@ namespace programs {
 // could be shown.
 int OpenSalvaneWindow(int& argc, char** argv, const shell::SalvaneCommandLine& commandLine,
                       std::u16string_view consoleUsage);
-int OpenVermutaWindow(int& argc, char** argv, std::u16string_view consoleUsage);
+// The converter's path field starts with `project` (empty: none).
+int OpenVermutaWindow(int& argc, char** argv, const std::u16string& project,
+                      std::u16string_view consoleUsage);
 
 }  // namespace programs

@@ -12,6 +12,7 @@
 #include "dialogs/RecoveryWindow.h"
 #include "dialogs/TextDialog.h"
 #include "platform/environment.h"
+#include "programs/QtTranslations.h"
 #include "programs/Usage.h"
 #include "shell/ConsoleMode.h"
 #include "shell/Startup.h"
@@ -21,16 +22,19 @@ namespace programs {
 namespace {
 
 // The language library of the program, or the start-up error: on the standard error
-// stream for scripts and support, and in a box (no library is usable, so its texts are
-// the program's own).
+// stream for scripts and support, and in a box that names the folder searched and what to
+// do (no library is usable, so its texts are the program's own).
 bool LoadLanguageOrSay(std::u16string_view libraryName, const std::u16string& programFolder,
                        const QString& programName) {
     const shell::StartupResult startup = shell::LoadLanguage(libraryName, programFolder);
     if (startup.Ready()) {
+        LoadQtTranslations(startup.languageId);
         return true;
     }
     shell::WriteStartupError(startup);
-    QMessageBox box(QMessageBox::Critical, programName, chooser::ToQt(startup.message));
+    QMessageBox box(
+        QMessageBox::Critical, programName,
+        chooser::ToQt(shell::StartupErrorBoxText(startup, chooser::FromQt(programName))));
     box.setObjectName(QStringLiteral("startupErrorBox"));
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
@@ -107,13 +111,13 @@ int RunSalvaneGui(const shell::SalvaneCommandLine& commandLine,
     return shell::kExitSucceeded;
 }
 
-int RunVermutaGui(const std::u16string& programFolder) {
+int RunVermutaGui(const std::u16string& programFolder, const std::u16string& project) {
     if (!LoadLanguageOrSay(shell::kVermutaLibraryName, programFolder, QStringLiteral("Vermuta"))) {
         return shell::kExitUsage;
     }
     dialogs::InitialMessage message(dialogs::ProgramIcon(dialogs::Program::Vermuta));
     message.exec();
-    dialogs::ConversionWindow window;
+    dialogs::ConversionWindow window(project);
     window.exec();
     return shell::kExitSucceeded;
 }

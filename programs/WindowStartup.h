@@ -27,6 +27,7 @@ int StartGui(int& argc, char** argv, std::u16string_view consoleUsage,
 // with its trailing '/'.
 int RunSalvaneGui(const shell::SalvaneCommandLine& commandLine,
                   const std::u16string& programFolder);
-int RunVermutaGui(const std::u16string& programFolder);
+// `project`: the project the converter's path field starts with (empty: none).
+int RunVermutaGui(const std::u16string& programFolder, const std::u16string& project);
 
 }  // namespace programs

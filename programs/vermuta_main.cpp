@@ -1,4 +1,5 @@
-// vermuta: the converter's window, where the user chooses a project and converts it.
+// vermuta [PROJECT.mdpj]: the converter's window, where the user chooses a project (the
+// one given fills the path field) and converts it with the convert button.
 // vermuta --console PROJECT.mdpj: converts the project as the convert button does,
 // logging to the standard output. Exit status 0 on success (or once the window closed),
 // 1 on failure, 2 for a usage or start-up error.
@@ -47,7 +48,6 @@ int RunConsole(const std::vector<std::u16string>& commandLineArguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The converter takes no project from its command line.
     shell::CommandLine commandLine;
     const std::vector<std::u16string> arguments = platform::GetProgramArguments(argc, argv);
     shell::ParseCommandLine(arguments, commandLine);
@@ -57,5 +57,5 @@ int main(int argc, char** argv) {
     if (commandLine.console || commandLine.check) {
         return RunConsole(arguments);
     }
-    return programs::OpenVermutaWindow(argc, argv, kUsage.consoleLine);
+    return programs::OpenVermutaWindow(argc, argv, commandLine.fileName, kUsage.consoleLine);
 }

@@ -59,7 +59,7 @@ TEST_F(ConversionWindowTest, EachConversionAddsItsLinesWithThePrefix) {
     window.show();
     EXPECT_EQ(FromQt(window.windowTitle()), u"Vermuta - Quorvel project converter");
     EXPECT_EQ(FromQt(window.findChild<QPushButton*>(QStringLiteral("startButton"))->text()),
-              u"Convert");
+              u"&Convert");
     const std::u16string p = ToU16(Project());
     Convert(window, p);
     Lines expected = {Logged(Text(300)), Logged(p), Logged(Text(301))};
@@ -71,8 +71,8 @@ TEST_F(ConversionWindowTest, EachConversionAddsItsLinesWithThePrefix) {
     expected.push_back(Logged(Text(301)));
     EXPECT_EQ(LogLines(window), expected);
 
-    SCOPED_TRACE("an empty path: the error's report, then the failure");
-    Convert(window, u"");
+    SCOPED_TRACE("no project there: the error's report, then the failure");
+    Convert(window, ToU16(temp_.Path() / "Missing.mdpj"));
     const Lines lines = LogLines(window);
     ASSERT_EQ(lines.size(), expected.size() + 2);
     EXPECT_NE(lines[expected.size()].find(Text(253)), std::u16string::npos);

@@ -31,6 +31,7 @@
 #include "support/log_recorder.h"
 #include "support/temp_folder.h"
 #include "support/tree_snapshot.h"
+#include "tools/fixtures/StoreBuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -76,10 +77,11 @@ TEST_F(RecoveryWindowTest, ManualModeWaitsForTheStartButton) {
     EXPECT_EQ(WithoutKeyIdentifiers(SnapshotTree(project_.Path())), RecoveredTree());
 
     SCOPED_TRACE("each press adds its lines after the earlier ones");
-    window.findChild<QLineEdit*>(QStringLiteral("pathField"))->clear();
+    const std::u16string missing = ToU16(project_.Temp().Path() / "Missing.mdpj");
+    window.findChild<QLineEdit*>(QStringLiteral("pathField"))->setText(ToQt(missing));
     Click(window, "startButton");
     WaitForRunEnd(window);
-    EXPECT_EQ(LogLines(window), (Lines{Text(300), project_.P(), Text(301), Text(253), u""}));
+    EXPECT_EQ(LogLines(window), (Lines{Text(300), project_.P(), Text(301), Text(253), missing}));
 }
 
 TEST_F(RecoveryWindowTest, TheAutomaticStartRecoversWhatTheCommandLineNamed) {
@@ -152,7 +154,7 @@ TEST_F(RecoveryWindowTest, AReplayFailureShowsItsErrorInABoxAndTheWindowStays) {
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(FromQt(box->text()), error);
-        EXPECT_EQ(box->buttons().value(0)->text(), "OK");
+        EXPECT_EQ(box->buttons().value(0)->text(), "&OK");
         box->buttons().value(0)->click();
         EXPECT_TRUE(window.isVisible());
     }
@@ -211,6 +213,73 @@ TEST_F(RecoveryWindowTest, BrowseStartsInTheFolderThatHoldsTheCurrentProject) {
         EXPECT_EQ(PathField(window).toStdString(), choose ? project_.Path().string() : "kept");
     }
     fs::current_path(before);
+}
+
+TEST_F(RecoveryWindowTest, BrowseStartsWhereThePathFieldPoints) {
+    const fs::path before = fs::current_path();
+    const fs::path elsewhere = project_.Temp().Path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::current_path(elsewhere);
+    struct Case {
+        const char* name;
+        std::string field;
+        fs::path shown;
+        QString selected;  // the name box
+    };
+    const std::vector<Case> cases = {
+        {"the project", project_.Path().string(), project_.Temp().Path(), "Damaged.mdpj"},
+        {"a missing project in a folder that exists",
+         (project_.Temp().Path() / "Gone.mdpj").string(), project_.Temp().Path(), "Gone.mdpj"},
+        {"a path whose folder is missing", "/nowhere/at/all/P.mdpj", elsewhere, ""},
+        {"a name alone", "Damaged.mdpj", elsewhere, ""},
+        {"blanks", "   ", elsewhere, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecoveryWindow window(0, u"", 0);
+        window.show();
+        window.findChild<QLineEdit*>(QStringLiteral("pathField"))
+            ->setText(QString::fromStdString(c.field));
+        QString shown;
+        QString selected;
+        WhenShows<QFileDialog>([&](QFileDialog& chooser) {
+            shown = chooser.directory().absolutePath();
+            selected = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            chooser.reject();
+        });
+        Click(window, "browseButton");
+        EXPECT_EQ(QDir::toNativeSeparators(shown).toStdString(), c.shown.string());
+        EXPECT_EQ(selected, c.selected);
+    }
+    fs::current_path(before);
+}
+
+TEST_F(RecoveryWindowTest, BrowseRefusesAProjectThatMustBeConvertedFirst) {
+    fixtures::MakeVersion4Project(project_.Temp().Path() / "Old.mdpj", 2);
+    RecoveryWindow window(0, u"", 0);
+    window.show();
+    window.findChild<QLineEdit*>(QStringLiteral("pathField"))
+        ->setText(ToQt(ToU16(project_.Temp().Path() / "Old.mdpj")));
+    QString said;
+    bool stayed = false;
+    WhenShows<QFileDialog>([&](QFileDialog& chooser) {
+        WhenShows<QMessageBox>([&](QMessageBox& box) {
+            said = box.text();
+            box.close();
+        });
+        auto* name = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setText("Old.mdpj");
+        QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }));
+        stayed = chooser.isVisible() &&
+                 QDir::toNativeSeparators(chooser.directory().absolutePath()).toStdString() ==
+                     project_.Temp().Path().string();
+        chooser.reject();
+    });
+    Click(window, "browseButton");
+    EXPECT_EQ(FromQt(said), Text(4011));
+    EXPECT_TRUE(stayed) << "the chooser stays in the folder that holds the project";
+    EXPECT_EQ(PathField(window).toStdString(), (project_.Temp().Path() / "Old.mdpj").string());
 }
 
 TEST_F(RecoveryWindowTest, ARunWorksWhileTheWindowAnswersAndClosingAsksWhetherToStopIt) {

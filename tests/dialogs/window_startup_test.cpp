@@ -3,6 +3,8 @@
 // run as a user runs them, the programs without a display.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -53,9 +55,11 @@ class ProgramFolder {
     TempFolder temp_;
 };
 
-// What the windows showed, in order: the class of each and its title.
+// What the windows showed, in order: the class of each and its title (a box: the first
+// line of its text); and each box's whole text.
 struct Shown {
     std::vector<std::string> windows;
+    std::vector<QString> boxTexts;
 };
 
 // Closes the windows as they come: the initial message with OK, the main window with
@@ -69,7 +73,8 @@ void CloseWhatShows(Shown& shown, int count) {
         "a window", [](QWidget&) { return true; },
         [&shown, count](QWidget& window) {
             if (auto* box = dynamic_cast<QMessageBox*>(&window)) {
-                shown.windows.push_back("box: " + box->text().toStdString());
+                shown.windows.push_back("box: " + box->text().section('\n', 0, 0).toStdString());
+                shown.boxTexts.push_back(box->text());
                 box->buttons().value(0)->click();
             } else {
                 const char* kind = dynamic_cast<dialogs::InitialMessage*>(&window) != nullptr
@@ -117,8 +122,16 @@ TEST_F(WindowStartupTest, ALibraryThatCannotBeUsedEndsTheStartWithItsBox) {
         EXPECT_EQ(salvane.windows, std::vector<std::string>{c.box});
         Shown vermuta;
         CloseWhatShows(vermuta, 1);
-        EXPECT_EQ(programs::RunVermutaGui(program.Path()), 2);
+        EXPECT_EQ(programs::RunVermutaGui(program.Path(), u""), 2);
         EXPECT_EQ(vermuta.windows, std::vector<std::string>{c.box});
+        // A desktop user sees where the library was looked for, and what to do.
+        const QString folder = chooser::ToQt(program.Path()) + QStringLiteral("LangId");
+        for (const Shown* shown : {&salvane, &vermuta}) {
+            ASSERT_EQ(shown->boxTexts.size(), 1U);
+            EXPECT_TRUE(shown->boxTexts[0].contains(QDir::toNativeSeparators(folder)))
+                << shown->boxTexts[0].toStdString();
+            EXPECT_TRUE(shown->boxTexts[0].contains(QStringLiteral("Reinstall")));
+        }
     }
 }
 
@@ -147,11 +160,37 @@ TEST_F(WindowStartupTest, TheInitialMessageComesFirstUnlessSalvaneWasGivenAProje
         SCOPED_TRACE("vermuta");
         Shown shown;
         CloseWhatShows(shown, 2);
-        EXPECT_EQ(programs::RunVermutaGui(program_.Path()), 0);
+        EXPECT_EQ(programs::RunVermutaGui(program_.Path(), u""), 0);
         EXPECT_EQ(shown.windows,
                   (std::vector<std::string>{"message: Vermuta",
                                             "window: Vermuta - Quorvel project converter"}));
     }
+}
+
+TEST_F(WindowStartupTest, VermutaGivenAProjectPutsItIntoThePathFieldAndWaits) {
+    program_.AddLibrary("VermutaRes.txt");
+    const QString project = QStringLiteral("/nowhere/Given.mdpj");
+    QString path;
+    bool startable = false;
+    std::size_t logged = 1;
+    WhenModalShows(
+        "the initial message",
+        [](QWidget& window) { return dynamic_cast<dialogs::InitialMessage*>(&window) != nullptr; },
+        [&](QWidget& message) {
+            WhenShows<dialogs::ConversionWindow>([&](dialogs::ConversionWindow& window) {
+                path = window.findChild<QLineEdit*>(QStringLiteral("pathField"))->text();
+                startable =
+                    window.findChild<QPushButton*>(QStringLiteral("startButton"))->isEnabled();
+                QTest::qWait(100);
+                logged = LogLines(window).size();
+                window.close();
+            });
+            message.close();
+        });
+    EXPECT_EQ(programs::RunVermutaGui(program_.Path(), chooser::FromQt(project)), 0);
+    EXPECT_EQ(path, project);
+    EXPECT_TRUE(startable);
+    EXPECT_EQ(logged, 0U) << "nothing starts before Convert";
 }
 
 #ifndef _WIN32
