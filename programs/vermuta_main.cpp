@@ -22,9 +22,12 @@
 namespace {
 
 constexpr programs::ProgramUsage kUsage{
-    u"vermuta", u"Converts a Quorvel project of store version 4 to version 5 in place.",
-    u"vermuta", u"vermuta --console PROJECT.mdpj",
-    u"",        shell::kVermutaLibraryName};
+    u"vermuta",
+    u"Converts a Quorvel project of store version 4 to version 5 in place.",
+    u"vermuta [PROJECT.mdpj]",
+    u"vermuta --console PROJECT.mdpj",
+    u"",
+    shell::kVermutaLibraryName};
 
 int RunConsole(const std::vector<std::u16string>& commandLineArguments) {
     const shell::ConsoleArguments arguments =

@@ -134,7 +134,7 @@ TEST_F(VermutaConsoleTest, UsageAndStartUpErrorsEndWithStatus2) {
         std::string error;
     };
     const std::string usage =
-        "usage: vermuta\n"
+        "usage: vermuta [PROJECT.mdpj]\n"
         "       vermuta --console PROJECT.mdpj\n"
         "       vermuta --check PROJECT.mdpj\n"
         "       vermuta --help | -h | --version\n"

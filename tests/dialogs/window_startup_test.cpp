@@ -291,7 +291,7 @@ TEST(ProgramsWithoutDisplayTest, HelpAndVersionNeedNoDisplay) {
          {}},
         {"vermuta",
          {"--help"},
-         "usage: vermuta\n"
+         "usage: vermuta [PROJECT.mdpj]\n"
          "       vermuta --console PROJECT.mdpj\n"
          "       vermuta --check PROJECT.mdpj\n"
          "       vermuta --help | -h | --version\n",
