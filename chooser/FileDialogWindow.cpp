@@ -89,13 +89,24 @@ void FileDialog::Window::accept() {
             ShowMatching(entry);
             return;
         }
-    }
-    // The runs get a path that is there, or none: a mistyped name is said at once, while
-    // the user can still correct it.
-    const QStringList chosen = selectedFiles();
-    if (!chosen.isEmpty() && !QFileInfo::exists(chosen.front())) {
-        ShowNotFound(QFileInfo(chosen.front()).fileName());
-        return;
+        // The name typed is the choice, whatever the list still shows selected: Qt would
+        // take the selected entry instead.
+        QString path = entry.absoluteFilePath();
+        if (!QFileInfo::exists(path) && entry.suffix().isEmpty() && !defaultSuffix().isEmpty()) {
+            path += u'.' + defaultSuffix();
+        }
+        if (QFileInfo::exists(path)) {
+            chooser_.EndWithChoice(FromQtPath(path));
+            return;
+        }
+        // Qt may have resolved the name elsewhere (a path typed whole); its choice stands
+        // when it is the entry the name names.
+        const QStringList chosen = selectedFiles();
+        if (chosen.isEmpty() || !QFileInfo::exists(chosen.front()) ||
+            QFileInfo(chosen.front()).fileName() != QFileInfo(path).fileName()) {
+            ShowNotFound(QFileInfo(path).fileName());
+            return;
+        }
     }
     QFileDialog::accept();
 }

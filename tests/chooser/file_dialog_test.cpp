@@ -117,16 +117,20 @@ TEST(FileDialogTest, AnEnteredNameThatIsNotThereIsRefusedInTheDialog) {
     ChooserTree tree;
     struct Case {
         QString entered;
-        QString named;  // in the message
+        QString named;     // in the message
+        QString selected;  // an entry clicked before the name is typed; empty: none
     };
     const std::vector<Case> cases = {
-        {"Beta.mdpj", "Beta.mdpj"},
-        {"report", "report.mdpj"},  // with the default extension, as it would be chosen
-        {QString::fromStdString(tree.Path("plain/x.mdpj").make_preferred().string()), "x.mdpj"},
-        {"nowhere/x.mdpj", "x.mdpj"},
+        {"Beta.mdpj", "Beta.mdpj", ""},
+        {"report", "report.mdpj", ""},  // with the default extension, as it would be chosen
+        {QString::fromStdString(tree.Path("plain/x.mdpj").make_preferred().string()), "x.mdpj", ""},
+        {"nowhere/x.mdpj", "x.mdpj", ""},
+        // The name typed counts, not an entry the list still shows selected.
+        {"Beta.mdpj", "Beta.mdpj", "a.mdpj"},
+        {"Beta.mdpj", "Beta.mdpj", "plain"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.entered.toStdString());
+        SCOPED_TRACE(c.entered.toStdString() + " after " + c.selected.toStdString());
         FileDialog dialog(tree.U16("*.mdpj").c_str(), nullptr, u"Choose");
         MessageBoxes boxes;
         bool open = false;
@@ -134,7 +138,15 @@ TEST(FileDialogTest, AnEnteredNameThatIsNotThereIsRefusedInTheDialog) {
         const QFileDialog* owner = nullptr;
         WhenShown([&](QFileDialog& shown) {
             owner = &shown;
-            EnterName(shown, c.entered);
+            if (!c.selected.isEmpty()) {
+                ClickEntry(shown, c.selected);
+                auto* box = shown.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                box->selectAll();
+                QTest::keyClicks(box, c.entered);
+                QTest::keyClick(box, Qt::Key_Return);
+            } else {
+                EnterName(shown, c.entered);
+            }
             open = shown.isVisible();
             folder = ShownFolder(shown);
             // The user corrects the name.
