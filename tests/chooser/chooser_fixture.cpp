@@ -16,7 +16,9 @@
 #include <optional>
 #include <utility>
 
+#include "chooser/FileDialog.h"
 #include "shell/ResourceLibrary.h"
+#include "support/error_capture.h"
 
 namespace fs = std::filesystem;
 
@@ -213,4 +215,18 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+bool StopsBeforeItShows(chooser::FileDialog& dialog) {
+    bool shown = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            open->reject();
+        }
+    });
+    guard.start(10);
+    const bool stopped = ThrowsMissingText([&] { dialog.DoModal(); });
+    return stopped && !shown;
 }

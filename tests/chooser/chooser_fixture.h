@@ -75,6 +75,14 @@ class MessageBoxes {
     std::vector<Box> shown_;
 };
 
+namespace chooser {
+class FileDialog;
+}
+
+// Runs the dialog, which should raise the missing-text error before it shows: true when it
+// did (a dialog that shows after all is closed again, so that the test ends).
+bool StopsBeforeItShows(chooser::FileDialog& dialog);
+
 // The name box's text.
 QString NameBoxText(QFileDialog& dialog);
 // Runs `action` on the dialog once it shows, inside its modal loop. Should the dialog

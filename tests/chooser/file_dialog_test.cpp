@@ -265,18 +265,7 @@ TEST(FileDialogTest, ALibraryWithoutOneOfItsTextsStopsTheRunBeforeItShows) {
         SCOPED_TRACE(missing);
         ChooserMessages messages(missing);
         FileDialog dialog(nullptr, nullptr, nullptr);
-        // A dialog that shows after all is closed again, so that the test ends.
-        bool shown = false;
-        QTimer guard;
-        QObject::connect(&guard, &QTimer::timeout, [&] {
-            if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                shown = true;
-                open->reject();
-            }
-        });
-        guard.start(10);
-        EXPECT_TRUE(ThrowsMissingText([&] { dialog.DoModal(); }));
-        EXPECT_FALSE(shown);
+        EXPECT_TRUE(StopsBeforeItShows(dialog));
     }
 }
 

@@ -369,18 +369,7 @@ TEST(RefusingDialogTextTest, ALibraryWithoutTheRefusalTextStopsARefusingChooserB
     ChooserTree tree;
     ProjectDialog refusing(tree.U16("*.mdpj").c_str(), kSalvane.marker, nullptr, u"T304");
     refusing.RefuseProjectsMarkedBy(kSalvane.refusedMarker, kRefusalText);
-    bool shown = false;
-    QTimer guard;
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            shown = true;
-            open->reject();
-        }
-    });
-    guard.start(10);
-    EXPECT_TRUE(ThrowsMissingText([&] { refusing.DoModal(); }));
-    EXPECT_FALSE(shown);
-    guard.stop();
+    EXPECT_TRUE(StopsBeforeItShows(refusing));
 
     // A chooser that refuses nothing needs no such text.
     ProjectDialog accepting(tree.U16("*.mdpj").c_str(), kVermuta.marker, nullptr, u"T304");
