@@ -1,5 +1,6 @@
 #include "chooser/ProjectIcon.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -24,6 +25,16 @@ QIcon ProjectIconProvider::icon(const QFileInfo& info) const {
         return project_;
     }
     return QFileIconProvider::icon(info);
+}
+
+QString ProjectIconProvider::type(const QFileInfo& info) const {
+    const QString type = QFileIconProvider::type(info);
+    // Qt 6 looks a folder's type up under a newer name, which some of its catalogues
+    // (the Japanese) lack; the file dialog's own word for a folder is the same word.
+    if (info.isDir() && type == QLatin1String("Folder")) {
+        return QCoreApplication::translate("QFileDialog", "Folder");
+    }
+    return type;
 }
 
 }  // namespace chooser

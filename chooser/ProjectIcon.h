@@ -15,7 +15,8 @@ namespace chooser {
 // The project icon in every size the build rendered.
 QIcon ProjectIcon();
 
-// Qt's own icons, except for the folders `isProject` names, which show the project icon.
+// Qt's own icons and types, except for the folders `isProject` names, which show the
+// project icon.
 // Qt asks from its file-information thread as well as from the dialog's: `isProject` gets
 // an absolute path with '/' and may read only what stays the same while a dialog runs.
 class ProjectIconProvider final : public QFileIconProvider {
@@ -24,6 +25,8 @@ class ProjectIconProvider final : public QFileIconProvider {
 
     using QFileIconProvider::icon;
     QIcon icon(const QFileInfo& info) const override;
+    // Qt's type, with a folder's in the user's language wherever Qt has the word.
+    QString type(const QFileInfo& info) const override;
 
   private:
     std::function<bool(const QString&)> isProject_;

@@ -6,7 +6,9 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTranslator>
@@ -16,14 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "chooser/ProjectIcon.h"
 #include "dialogs/LogBox.h"
 #include "programs/QtTranslations.h"
 
 namespace {
 
-// The texts a user sees: the detail view's "Size" header and the log's "Copy" item.
+// The texts a user sees: the detail view's "Size" header, the type of a folder in the
+// chooser, and the log's "Copy" item.
 struct QtTexts {
     QString sizeHeader;
+    QString folderType;
     QString copyItem;
 };
 
@@ -34,6 +39,8 @@ QtTexts ShownQtTexts() {
     if (auto* tree = chooser.findChild<QTreeView*>(QStringLiteral("treeView"))) {
         texts.sizeHeader = tree->model()->headerData(1, Qt::Horizontal).toString();
     }
+    const chooser::ProjectIconProvider icons([](const QString&) { return false; });
+    texts.folderType = icons.type(QFileInfo(QDir::tempPath()));
     dialogs::LogBox log;
     log.AppendLine(QStringLiteral("a line"));
     const std::unique_ptr<QMenu> menu(log.createStandardContextMenu());
@@ -48,6 +55,7 @@ QtTexts ShownQtTexts() {
 TEST(QtTranslationsTest, QtsTextsAreInTheLanguageShown) {
     const QtTexts english = ShownQtTexts();
     ASSERT_EQ(english.sizeHeader, "Size");
+    ASSERT_EQ(english.folderType, "Folder");
     ASSERT_TRUE(english.copyItem.startsWith("&Copy")) << english.copyItem.toStdString();
     struct Case {
         unsigned language;
@@ -68,6 +76,8 @@ TEST(QtTranslationsTest, QtsTextsAreInTheLanguageShown) {
         EXPECT_EQ(translator != nullptr, c.installed);
         const QtTexts shown = ShownQtTexts();
         EXPECT_EQ(shown.sizeHeader, c.size);
+        EXPECT_EQ(shown.folderType == english.folderType, !c.installed)
+            << shown.folderType.toStdString();
         EXPECT_TRUE(shown.copyItem.startsWith(c.copy)) << shown.copyItem.toStdString();
         if (translator != nullptr) {
             QCoreApplication::removeTranslator(translator);
