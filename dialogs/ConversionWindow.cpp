@@ -13,7 +13,7 @@ ConversionWindow::ConversionWindow(const std::u16string& project, QWidget* paren
 
 void ConversionWindow::OnBrowse() {
     // A project of either store version may be chosen.
-    ChooseProject(u"0.vhtb", u"0.vhpt");
+    ChooseProject({.marker = u"0.vhtb", .secondMarker = u"0.vhpt"});
 }
 
 void ConversionWindow::OnStartButton() {

@@ -24,7 +24,7 @@ void RecoveryWindow::OnFirstShow() {
 
 void RecoveryWindow::OnBrowse() {
     // A project of the old store is the converter's: it must be converted first.
-    ChooseProject(u"0.vhpt", nullptr, u"0.vhtb");
+    ChooseProject({.marker = u"0.vhpt", .refusedMarker = u"0.vhtb"});
 }
 
 void RecoveryWindow::OnStartButton() {

@@ -22,14 +22,11 @@
 #include "basics/FormatString.h"
 #include "basics/MessageNumbers.h"
 #include "basics/MessageText.h"
-#include "chooser/ChooserTexts.h"
-#include "chooser/ProjectDialog.h"
 #include "chooser/QtText.h"
 #include "dialogs/DialogTexts.h"
 #include "dialogs/LogBox.h"
 #include "dialogs/TextDialog.h"
 #include "shell/ResourceLibrary.h"
-#include "storage/UtilFile.h"
 
 namespace dialogs {
 
@@ -260,48 +257,10 @@ QString RunWindow::PathText() const {
     return path_->text();
 }
 
-namespace {
-
-// The project pattern in the current folder, or in the folder that holds the project the
-// current folder is in.
-std::u16string CurrentFolderStart() {
-    std::u16string folder = storage::GetCurrentFolder();
-    while (storage::EndsWithNoCase(folder, u".mdpj")) {
-        const std::u16string holder = storage::GetPathFolder(folder, true);
-        if (holder == folder) {
-            break;
-        }
-        folder = holder;
-    }
-    return folder.empty() ? u"*.mdpj" : storage::JoinPath(folder, u"*.mdpj");
-}
-
-// Where the chooser starts: at the project in the path field when its folder exists (the
-// chooser shows the folder that holds it); else as CurrentFolderStart.
-std::u16string ChooserStart(const std::u16string& field) {
-    const std::u16string folder = storage::GetPathFolder(field, true);
-    if (!folder.empty() && storage::GetPathKind(folder) == storage::PathFolder) {
-        return field;
-    }
-    return CurrentFolderStart();
-}
-
-}  // namespace
-
-void RunWindow::ChooseProject(const char16_t* marker, const char16_t* secondMarker,
-                              const char16_t* refusedMarker) {
-    const std::u16string start = ChooserStart(FromQt(path_->text().trimmed()));
+void RunWindow::ChooseProject(const ProjectMarkers& markers) {
     try {
-        const std::u16string title = basics::LoadMessageText(chooser::text::kTitle);
-        chooser::ProjectDialog dialog(start.c_str(), marker, this, title.c_str());
-        if (secondMarker != nullptr) {
-            dialog.SetSecondMarker(secondMarker);
-        }
-        if (refusedMarker != nullptr) {
-            dialog.RefuseProjectsMarkedBy(refusedMarker, chooser::text::kVersion4Project);
-        }
-        if (dialog.DoModal() == 1) {
-            path_->setText(ToQt(dialog.GetPathName()));
+        if (const auto chosen = ChooseProjectFrom(FromQt(path_->text().trimmed()), markers, this)) {
+            path_->setText(ToQt(*chosen));
         }
     } catch (const basics::MissingTextError& error) {
         ShowErrorBox(ToQt(error.Text()));

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "dialogs/ProgramIcon.h"
+#include "dialogs/ProjectChoice.h"
 #include "dialogs/RunWorker.h"
 
 class QLabel;
@@ -54,12 +55,9 @@ class RunWindow : public QDialog {
     void SetPathText(const QString& path);
     QString PathText() const;
 
-    // The project chooser, starting at the project in the path field when its folder exists,
-    // else in the current folder (or the folder that holds the project it is in); the
-    // project chosen goes into the path field. A project holding `refusedMarker` (and no
-    // marker taken) is not entered: the chooser says it must be converted first.
-    void ChooseProject(const char16_t* marker, const char16_t* secondMarker,
-                       const char16_t* refusedMarker = nullptr);
+    // The project chooser (ProjectChoice.h) from the path field; the project chosen goes
+    // into the path field.
+    void ChooseProject(const ProjectMarkers& markers);
     // Does `job` on the worker's thread while the controls are disabled.
     void RunInBackground(RunWorker::Job job);
     // An error box over the window, closed by its OK button; the window stays usable.
