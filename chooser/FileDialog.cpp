@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "basics/MessageText.h"
 #include "chooser/ChooserTexts.h"
 #include "chooser/FileDialogWindow.h"
 #include "chooser/ProjectIcon.h"
 #include "chooser/QtText.h"
+#include "shell/ResourceLibrary.h"
 #include "storage/UtilFile.h"
 
 namespace chooser {
@@ -42,7 +42,7 @@ constexpr LabelText kLabelTexts[] = {
 DialogLabels LoadLabels() {
     DialogLabels labels;
     for (const LabelText& label : kLabelTexts) {
-        labels.emplace_back(label.label, ToQt(basics::LoadMessageText(label.text)));
+        labels.emplace_back(label.label, ToQt(shell::LoadWindowMessage(label.text)));
     }
     return labels;
 }
@@ -74,7 +74,7 @@ FileDialog::~FileDialog() = default;
 
 int FileDialog::DoModal() {
     const DialogLabels labels = LoadLabels();
-    filters_.Set(ProjectFilter(basics::LoadMessageText(text::kFilterDescription)));
+    filters_.Set(ProjectFilter(shell::LoadWindowMessage(text::kFilterDescription)));
     LoadTexts();
     // Declared before the window: Qt's file-information thread uses it until the window's
     // model has gone.

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "basics/MessageText.h"
 #include "basics/Trace.h"
 #include "platform/files.h"
+#include "shell/ResourceLibrary.h"
 #include "storage/UtilFile.h"
 
 namespace chooser {
@@ -80,7 +80,7 @@ void ProjectDialog::OnFolderChanged() {
 }
 
 void ProjectDialog::LoadTexts() {
-    refusal_ = refusedMarker_.empty() ? std::u16string() : basics::LoadMessageText(refusalNumber_);
+    refusal_ = refusedMarker_.empty() ? std::u16string() : shell::LoadWindowMessage(refusalNumber_);
 }
 
 bool ProjectDialog::MayOpenFolder(const std::u16string& folder) {

@@ -1,8 +1,8 @@
 #include "dialogs/ProjectChoice.h"
 
-#include "basics/MessageText.h"
 #include "chooser/ChooserTexts.h"
 #include "chooser/ProjectDialog.h"
+#include "shell/ResourceLibrary.h"
 #include "storage/UtilFile.h"
 
 namespace dialogs {
@@ -38,7 +38,7 @@ std::u16string ChooserStart(const std::u16string& field) {
 std::optional<std::u16string> ChooseProjectFrom(const std::u16string& field,
                                                 const ProjectMarkers& markers, QWidget* owner) {
     const std::u16string start = ChooserStart(field);
-    const std::u16string title = basics::LoadMessageText(chooser::text::kTitle);
+    const std::u16string title = shell::LoadWindowMessage(chooser::text::kTitle);
     chooser::ProjectDialog dialog(start.c_str(), markers.marker, owner, title.c_str());
     dialog.SetSecondMarker(markers.secondMarker);
     if (markers.refusedMarker != nullptr) {

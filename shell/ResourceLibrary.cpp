@@ -233,4 +233,11 @@ std::optional<std::u16string> FindWindowMessage(unsigned number) {
     return fallback ? fallback->FindMessage(number) : std::nullopt;
 }
 
+std::u16string LoadWindowMessage(unsigned number) {
+    if (std::optional<std::u16string> text = FindWindowMessage(number)) {
+        return *std::move(text);
+    }
+    return basics::LoadMessageText(number);  // raises the missing-text error
+}
+
 }  // namespace shell

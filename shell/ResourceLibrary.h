@@ -41,5 +41,7 @@ std::optional<std::u16string> FindDialogText(unsigned templateId, unsigned contr
 // A message that only a window shows: the installed source's text, else the fallback's.
 // The log lines of a run never fall back: they come from the run's own library.
 std::optional<std::u16string> FindWindowMessage(unsigned number);
+// The same text; a text in neither raises the missing-text error (basics::MissingTextError).
+std::u16string LoadWindowMessage(unsigned number);
 
 }  // namespace shell

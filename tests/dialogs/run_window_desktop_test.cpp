@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -189,15 +190,26 @@ TEST_F(RunWindowDesktopTest, TheWindowShrinksAndTheLogBoxTakesTheSpace) {
 
 TEST_F(RunWindowDesktopTest, AWindowTextTheLibraryLacksShowsInEnglish) {
     const auto english = ShippedEnglishLibrary(u"SalvaneRes.txt");
-    const auto lacking = ShippedEnglishLibrary(
-        u"SalvaneRes.txt",
-        {{"111.132", std::nullopt}, {"313", std::nullopt}, {"111.131", u"&Durchsuchen..."}});
+    const auto lacking =
+        ShippedEnglishLibrary(u"SalvaneRes.txt", {{"111.132", std::nullopt},
+                                                  {"313", std::nullopt},
+                                                  {"4008", std::nullopt},
+                                                  {"111.131", u"&Durchsuchen..."}});
     shell::InstallMessageLibrary(lacking, english);
     {
         RecoveryWindow window(0, u"", 0);
         EXPECT_EQ(Button(window, "startButton")->text(), "&Recover");
         EXPECT_EQ(Button(window, "cancelButton")->text(), "Ca&ncel");
         EXPECT_EQ(Button(window, "browseButton")->text(), "&Durchsuchen...");
+        // The chooser's too.
+        window.show();
+        QString open;
+        WhenShows<QFileDialog>([&](QFileDialog& chooser) {
+            open = chooser.labelText(QFileDialog::Accept);
+            chooser.reject();
+        });
+        Click(window, "browseButton");
+        EXPECT_EQ(open, "Open");
     }
     shell::InstallMessageLibrary(lacking);
     {

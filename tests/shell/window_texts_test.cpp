@@ -13,6 +13,7 @@
 #include "shell/ResourceLibrary.h"
 #include "shell/Startup.h"
 #include "storage/UtilFile.h"
+#include "support/error_capture.h"
 #include "support/registry_fixture.h"
 
 using namespace shell;
@@ -77,6 +78,12 @@ TEST_F(WindowTextsTest, AWindowTextTheLibraryLacksIsTheEnglishOne) {
         // A run's log lines stay in the run's language, or fail as a missing text.
         EXPECT_EQ(basics::FindMessageText(313), std::nullopt);
         EXPECT_EQ(FindWindowMessage(300), u"Wiederherstellen");
+        // The chooser's texts must be there: in neither library, they stop it.
+        if (c.fallsBack) {
+            EXPECT_EQ(LoadWindowMessage(313), u"Ca&ncel");
+        } else {
+            EXPECT_TRUE(ThrowsMissingText([] { LoadWindowMessage(313); }));
+        }
     }
 }
 
