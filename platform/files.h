@@ -100,6 +100,16 @@ inline constexpr int kErrorWriteToAReader = EACCES;
 inline constexpr int kErrorPathThroughAFile = ENOTDIR;
 inline constexpr int kErrorWriteToAReader = EBADF;
 #endif
+// How often an open, a rename or a delete is tried while another program holds the entry
+// for a moment (a sharing violation, or access denied to a file that is not read-only), with
+// growing waits of about two seconds in all: on Windows, where virus scanners, the search
+// indexer and sync clients do so. Never for the owner lock, which a second run must be
+// refused at once. Elsewhere a call is tried once.
+#if defined(_WIN32)
+inline constexpr int kTriesWhileHeld = 10;
+#else
+inline constexpr int kTriesWhileHeld = 1;
+#endif
 // Whether names that differ only in case name the same entry.
 #if defined(_WIN32)
 inline constexpr bool kNamesIgnoreCase = true;

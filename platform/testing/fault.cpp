@@ -17,6 +17,7 @@ struct Plan {
     Call kind = Call::Count;
     int kindError = 0;
     std::int64_t kindNth = 0;
+    std::int64_t kindCount = 1;
     std::int64_t kindCalls = 0;
     bool delivered = false;
     std::int64_t endAt = 0;
@@ -78,7 +79,8 @@ int Checkpoint(Call call) {
     }
     if (plan.kindArmed && call == plan.kind) {
         ++plan.kindCalls;
-        if (plan.kindNth == 0 || plan.kindCalls == plan.kindNth) {
+        if (plan.kindNth == 0 ||
+            (plan.kindCalls >= plan.kindNth && plan.kindCalls < plan.kindNth + plan.kindCount)) {
             plan.delivered = true;
             return plan.kindError;
         }
@@ -98,14 +100,20 @@ void FailNthCall(std::int64_t nth, int error) {
     plan.failAtError = error;
 }
 
-void FailCalls(Call kind, int error, std::int64_t nth) {
+void FailCalls(Call kind, int error, std::int64_t nth, std::int64_t count) {
     const std::lock_guard<std::mutex> lock(PlanLock());
     Plan& plan = ThePlan();
     plan.kindArmed = true;
     plan.kind = kind;
     plan.kindError = error;
     plan.kindNth = nth;
+    plan.kindCount = count;
     plan.kindCalls = 0;
+}
+
+std::int64_t CallsOfFailingKind() {
+    const std::lock_guard<std::mutex> lock(PlanLock());
+    return ThePlan().kindCalls;
 }
 
 void EndProcessAtCall(std::int64_t nth) {

@@ -12,8 +12,11 @@ namespace platform::fault {
 
 // Makes call number `nth` (1-based, counted from the last Reset) fail with `error`.
 void FailNthCall(std::int64_t nth, int error);
-// Makes every call of `kind` fail with `error`; with `nth` > 0 only the nth call of that kind.
-void FailCalls(Call kind, int error, std::int64_t nth = 0);
+// Makes every call of `kind` fail with `error`; with `nth` > 0 only `count` calls of that
+// kind from the nth on.
+void FailCalls(Call kind, int error, std::int64_t nth = 0, std::int64_t count = 1);
+// The calls of the kind FailCalls named, made since.
+std::int64_t CallsOfFailingKind();
 // Ends the process at once, as a kill would, in place of call number `nth` (1-based,
 // counted from the last Reset): nothing after it runs, no destructor, no flush.
 void EndProcessAtCall(std::int64_t nth);

@@ -3,6 +3,7 @@
 
 #include "platform/files.h"
 #include "platform/win32/held_folders.h"
+#include "platform/win32/held_retry.h"
 #include "platform/win32/syscalls.h"
 #include "platform/win32/win32_detail.h"
 
@@ -73,9 +74,14 @@ Handle OpenFile(const std::u16string& path, const OpenMode& mode) {
     if (mode.target == Target::FileOrFolder) {
         flags |= FILE_FLAG_BACKUP_SEMANTICS;
     }
-    const HANDLE handle =
-        win::CreateFile(wide.c_str(), access, share, creating ? CREATE_NEW : OPEN_EXISTING, flags);
-    if (handle == INVALID_HANDLE_VALUE) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const auto open = [&] {
+        handle = win::CreateFile(wide.c_str(), access, share, creating ? CREATE_NEW : OPEN_EXISTING,
+                                 flags);
+        return handle != INVALID_HANDLE_VALUE;
+    };
+    // The owner lock is never waited for: a second run is refused at once.
+    if (!(holding ? open() : win::RetryWhileHeld(wide.c_str(), open))) {
         Fail(OpenError(wide));
         return kInvalidHandle;
     }

@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/win32/held_folders.h"
+#include "platform/win32/held_retry.h"
 #include "platform/win32/syscalls.h"
 #include "platform/win32/win32_detail.h"
 
@@ -90,7 +91,9 @@ bool DeleteFile(const std::u16string& path) {
     if (entry.IsLink() && entry.IsFolder()) {
         return win::RemoveDirectory(entry.path.c_str()) || FailLastError();
     }
-    return win::DeleteFile(entry.path.c_str()) || FailLastError();
+    const wchar_t* file = entry.path.c_str();
+    return win::RetryWhileHeld(file, [file] { return win::DeleteFile(file) != FALSE; }) ||
+           FailLastError();
 }
 
 bool CanChangeEntry(const std::u16string& path) {
@@ -100,7 +103,11 @@ bool CanChangeEntry(const std::u16string& path) {
     }
     // Deleting and renaming need DELETE access, which another opener's share mode refuses
     // unless it lets others delete.
-    const HANDLE entry = OpenFolder(wide, DELETE);
+    HANDLE entry = INVALID_HANDLE_VALUE;
+    win::RetryWhileHeld(wide.c_str(), [&] {
+        entry = OpenFolder(wide, DELETE);
+        return entry != INVALID_HANDLE_VALUE;
+    });
     if (entry == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         return error == ERROR_SHARING_VIOLATION ? FailLastError() : true;
@@ -115,7 +122,10 @@ bool MoveFile(const std::u16string& from, const std::u16string& to) {
     if (!detail::WidePath(from, source) || !detail::WidePath(to, target)) {
         return false;
     }
-    return win::MoveFileEx(source.c_str(), target.c_str(), false) || FailLastError();
+    return win::RetryWhileHeld(
+               source.c_str(),
+               [&] { return win::MoveFileEx(source.c_str(), target.c_str(), false); }) ||
+           FailLastError();
 }
 
 bool ReplaceFile(const std::u16string& from, const std::u16string& to) {
@@ -142,7 +152,10 @@ bool ReplaceFile(const std::u16string& from, const std::u16string& to) {
     } else if (failed) {
         return false;
     }
-    return win::MoveFileEx(source.path.c_str(), targetPath.c_str(), true) || FailLastError();
+    return win::RetryWhileHeld(
+               source.path.c_str(),
+               [&] { return win::MoveFileEx(source.path.c_str(), targetPath.c_str(), true); }) ||
+           FailLastError();
 }
 
 bool CopyFile(const std::u16string& from, const std::u16string& to, bool failIfExists) {

@@ -10,6 +10,7 @@
 
 #include "basics/FormatString.h"
 #include "basics/MessageText.h"
+#include "platform/files.h"
 #include "platform/native_text.h"
 #include "platform/testing/fault.h"
 #include "platform/testing/small_file_system.h"
@@ -95,7 +96,11 @@ TEST(FailureCause, AConversionTellsTheCauseAfterItsReport) {
         session::ConversionSession conversion(log);
         {
             FaultGuard guard;
-            platform::fault::FailCalls(platform::Call::Rename, c.error, 1);
+            // A rename that another program seems to hold is tried again (on Windows): the
+            // fault lasts through every try, as a long hold would.
+            const bool held = c.error == EBUSY || c.error == EACCES;
+            platform::fault::FailCalls(platform::Call::Rename, c.error, 1,
+                                       held ? platform::kTriesWhileHeld : 1);
             EXPECT_FALSE(conversion.Convert(project.u16string()).succeeded);
             EXPECT_TRUE(platform::fault::Delivered());
         }
