@@ -49,3 +49,5 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E "$pending" "$@"
 # The zip for Windows users: the two programs and their language libraries.
 (cd "$build" && cpack -G ZIP >/dev/null)
 unzip -l "$build/quorvel-tools-6.4.0-win64.zip"
+# The installer, built and then tried under Wine in a fresh prefix of its own.
+scripts/test-msi.sh "$build"
