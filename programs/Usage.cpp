@@ -62,6 +62,13 @@ std::u16string HelpText(const ProgramUsage& usage, const std::u16string& program
     const std::u16string settings = shell::RegistryFilePath(shell::RegistryRoot::CurrentUser);
     AppendLine(text,
                u"Settings: " + (settings.empty() ? std::u16string(kNoSettingsFile) : settings));
+    // Where Quorvel itself runs under Wine, its language is taken without a file of ours.
+    const std::u16string wineSettings = shell::WineUserRegistryPath();
+    if (!wineSettings.empty()) {
+        AppendLine(text, u"  without that file, Quorvel's LangId under Wine: " + wineSettings);
+        AppendLine(text,
+                   u"  (" + std::u16string(shell::kWinePrefixVariable) + u" names another prefix)");
+    }
     AppendLine(text,
                u"  (" + std::u16string(shell::kRegistryFolderVariable) + u" names another folder)");
     return text;

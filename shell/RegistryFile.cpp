@@ -1,84 +1,22 @@
 #include "shell/RegistryFile.h"
 
 #include "platform/native_text.h"
+#include "shell/RegistryText.h"
 #include "storage/ByteOrder.h"
 #include "storage/SmallFile.h"
 
 namespace shell {
 
+using registry_text::FromCheckedUtf8;
+using registry_text::ParseHex;
+using registry_text::SplitLines;
+using registry_text::Trim;
 using storage::ReadSmallFile;
 
 namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// `text` as a whole: 1 to `maxDigits` hexadecimal digits.
-std::optional<std::uint32_t> ParseHex(std::string_view text, std::size_t maxDigits) {
-    if (text.empty() || text.size() > maxDigits) {
-        return std::nullopt;
-    }
-    std::uint32_t value = 0;
-    for (const char c : text) {
-        const int digit = HexDigit(c);
-        if (digit < 0) {
-            return std::nullopt;
-        }
-        value = (value << 4) | static_cast<std::uint32_t>(digit);
-    }
-    return value;
-}
-
-// Lines without their terminator; both LF and CR LF end a line.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        lines.push_back(line);
-        if (end == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(end + 1);
-    }
-    return lines;
-}
-
-std::u16string ToText(std::string_view utf8) {
-    std::u16string text;
-    platform::FromUtf8(utf8, text);  // the whole file was checked to be UTF-8
-    return text;
-}
 
 void SetProblem(std::string* problem, std::string text) {
     if (problem != nullptr) {
@@ -128,20 +66,10 @@ class RegistryFileParser {
         if (!path.empty() && path.front() == '-') {
             return Fail("deleting a key has no meaning here");
         }
-        const std::u16string folded = RegistryFile::FoldCase(ToText(path));
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t end = folded.find(u'\\', start);
-            if (end == start || start == folded.size()) {
-                return Fail("empty key name in the key path");
-            }
-            if (end == std::u16string::npos) {
-                break;
-            }
-            file_.keys_.try_emplace(folded.substr(0, end));
-            start = end + 1;
+        currentKey_ = file_.MakeKey(FromCheckedUtf8(path));
+        if (currentKey_ == nullptr) {
+            return Fail("empty key name in the key path");
         }
-        currentKey_ = &file_.keys_[folded];
         return true;
     }
 
@@ -176,7 +104,7 @@ class RegistryFileParser {
         for (std::size_t i = 1; i < rest.size(); ++i) {
             const char c = rest[i];
             if (c == '"') {
-                text = ToText(raw);
+                text = FromCheckedUtf8(raw);
                 rest.remove_prefix(i + 1);
                 return true;
             }
@@ -200,11 +128,7 @@ class RegistryFileParser {
             if (!Trim(data).empty()) {
                 return Fail("text after the closing quote");
             }
-            // The registry keeps a text as UTF-16LE with its terminating zero character.
-            text.push_back(u'\0');
-            for (const char16_t unit : text) {
-                storage::AppendLittleEndian(bytes, static_cast<std::uint16_t>(unit));
-            }
+            registry_text::AppendStoredText(bytes, text);
             return true;
         }
         if (data.starts_with("dword:")) {
@@ -229,35 +153,8 @@ class RegistryFileParser {
         return Fail("unknown kind of value data");
     }
 
-    // Comma-separated bytes of one or two hexadecimal digits; a line that ends with
-    // '\' continues on the next line.
     bool ParseHexList(std::string_view first, RegistryBytes& bytes) {
-        std::string list(first);
-        while (!list.empty() && list.back() == '\\') {
-            list.pop_back();
-            if (index_ + 1 == lines_.size()) {
-                return Fail("the byte list continues past the end of the file");
-            }
-            ++index_;
-            list += Trim(lines_[index_]);
-        }
-        std::string_view rest = Trim(list);
-        while (!rest.empty()) {
-            const std::size_t comma = rest.find(',');
-            const std::optional<std::uint32_t> byte = ParseHex(Trim(rest.substr(0, comma)), 2);
-            if (!byte) {
-                return Fail("a byte needs one or two hexadecimal digits");
-            }
-            bytes.push_back(static_cast<std::uint8_t>(*byte));
-            if (comma == std::string_view::npos) {
-                break;
-            }
-            rest.remove_prefix(comma + 1);
-            if (Trim(rest).empty()) {
-                return Fail("a byte list ends with a comma");
-            }
-        }
-        return true;
+        return registry_text::ParseByteList(first, lines_, index_, bytes, problem_);
     }
 
     bool Fail(std::string what) {
@@ -292,6 +189,23 @@ std::optional<RegistryFile> RegistryFile::Load(const std::u16string& path, std::
         return std::nullopt;
     }
     return Parse(*text, problem);
+}
+
+RegistryValues* RegistryFile::MakeKey(std::u16string_view keyPath) {
+    const std::u16string folded = FoldCase(keyPath);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = folded.find(u'\\', start);
+        if (end == start || start == folded.size()) {
+            return nullptr;
+        }
+        if (end == std::u16string::npos) {
+            break;
+        }
+        keys_.try_emplace(folded.substr(0, end));
+        start = end + 1;
+    }
+    return &keys_[folded];
 }
 
 const RegistryValues* RegistryFile::FindKey(std::u16string_view keyPath) const {

@@ -53,6 +53,12 @@ class RegistryFile {
 
   private:
     friend class RegistryFileParser;
+    friend class WineRegistryParser;
+
+    // The values of a key, made with its parents where missing; null when the path has
+    // an empty key name.
+    RegistryValues* MakeKey(std::u16string_view keyPath);
+
     std::map<std::u16string, RegistryValues, std::less<>> keys_;
 };
 

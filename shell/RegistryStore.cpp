@@ -1,10 +1,13 @@
 #include "shell/RegistryStore.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "basics/Trace.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/user_profile.h"
+#include "shell/WineRegistryFile.h"
 #include "storage/PathStyleRules.h"
 #include "storage/Paths.h"
 
@@ -20,6 +23,43 @@ std::u16string Join(std::u16string folder, std::u16string_view name) {
     }
     return folder += name;
 }
+
+enum class FileFormat { Export, Wine };
+
+// The key of the file at `path`; nothing when the file is missing, unreadable or
+// malformed, or lacks the key.
+std::optional<RegistryValues> ReadFileKey(const std::u16string& path, FileFormat format,
+                                          std::u16string_view keyPath) {
+    std::string problem;
+    const std::optional<RegistryFile> file = format == FileFormat::Wine
+                                                 ? LoadWineRegistry(path, &problem)
+                                                 : RegistryFile::Load(path, &problem);
+    if (!file) {
+        // Settings are optional and never reported to the user; a developer may ask.
+        TraceMessage(u"settings file %s not used: %hs\n", path, problem);
+        return std::nullopt;
+    }
+    const RegistryValues* values = file->FindKey(keyPath);
+    if (values == nullptr) {
+        return std::nullopt;
+    }
+    return *values;
+}
+
+#ifndef _WIN32
+// Whether there is no file of ours at `path`. An entry that cannot be examined for another
+// reason may well be ours: it is not passed over for the prefix's.
+bool OwnFileMissing(const std::u16string& path) {
+    if (path.empty()) {
+        return true;
+    }
+    if (platform::GetEntryInfo(path)) {
+        return false;
+    }
+    const int error = platform::LastError();
+    return error == ENOENT || error == ENOTDIR;
+}
+#endif
 
 #ifdef _WIN32
 // The key as the system's registry holds it now.
@@ -79,28 +119,46 @@ std::u16string RegistryFilePath(RegistryRoot root) {
     return Join(folder, std::u16string(RegistryRootName(root)) + u".reg");
 }
 
+std::u16string WineUserRegistryPath() {
+#ifdef _WIN32
+    return {};
+#else
+    if (platform::GetNonEmptyEnvironmentVariable(kRegistryFolderVariable)) {
+        return {};
+    }
+    if (const std::optional<std::u16string> prefix =
+            platform::GetNonEmptyEnvironmentVariable(kWinePrefixVariable)) {
+        return prefix->front() == u'/' ? Join(*prefix, u"user.reg") : std::u16string();
+    }
+    const std::optional<std::u16string> home = platform::GetNonEmptyEnvironmentVariable(u"HOME");
+    if (!home) {
+        return {};
+    }
+    return Join(Join(*home, u".wine"), u"user.reg");
+#endif
+}
+
 std::optional<RegistryKey> RegistryKey::Open(RegistryRoot root, std::u16string_view keyPath) {
     const std::u16string path = RegistryFilePath(root);
-    if (path.empty()) {
+    std::optional<RegistryValues> values;
+    bool fromWinePrefix = false;
 #ifdef _WIN32
-        if (std::optional<RegistryValues> values = ReadSystemRegistryKey(root, keyPath)) {
-            return RegistryKey(std::move(*values));
-        }
+    values = path.empty() ? ReadSystemRegistryKey(root, keyPath)
+                          : ReadFileKey(path, FileFormat::Export, keyPath);
+#else
+    const std::u16string winePath =
+        root == RegistryRoot::CurrentUser ? WineUserRegistryPath() : std::u16string();
+    if (!winePath.empty() && OwnFileMissing(path)) {
+        values = ReadFileKey(winePath, FileFormat::Wine, keyPath);
+        fromWinePrefix = true;
+    } else if (!path.empty()) {
+        values = ReadFileKey(path, FileFormat::Export, keyPath);
+    }
 #endif
+    if (!values) {
         return std::nullopt;
     }
-    std::string problem;
-    const std::optional<RegistryFile> file = RegistryFile::Load(path, &problem);
-    if (!file) {
-        // Settings are optional and never reported to the user; a developer may ask.
-        TraceMessage(u"settings file %s not used: %hs\n", path, problem);
-        return std::nullopt;
-    }
-    const RegistryValues* values = file->FindKey(keyPath);
-    if (values == nullptr) {
-        return std::nullopt;
-    }
-    return RegistryKey(*values);
+    return RegistryKey(std::move(*values), fromWinePrefix);
 }
 
 bool RegistryKey::QueryValue(std::u16string_view valueName, std::uint8_t* data,

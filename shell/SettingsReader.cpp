@@ -44,6 +44,13 @@ std::uint16_t SettingsReader::GetLangId() {
         StoreLittleEndian(bytes.data(), language_);
         fromSetting_ = QueryValue(bytes.data(), static_cast<std::uint32_t>(bytes.size()),
                                   RegistryRoot::CurrentUser, kSettingsKey, kLangIdValue) != 0;
+        // Quorvel's own language under Wine is a wish, not our setting: one that has no
+        // library of ours gives way to English, as the locale's does.
+        if (fromSetting_) {
+            const std::optional<RegistryKey> key =
+                RegistryKey::Open(RegistryRoot::CurrentUser, kSettingsKey);
+            fromSetting_ = !(key && key->FromWinePrefix());
+        }
         language_ = LoadLittleEndian<std::uint16_t>(bytes.data());
         pending_ = 0;
     }

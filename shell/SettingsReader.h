@@ -38,8 +38,8 @@ class SettingsReader {
     // Makes the next GetLangId read the setting afresh.
     void MarkPending() { pending_ = 1; }
 
-    // Whether the last GetLangId found a "LangId" setting, so that the user chose the
-    // language rather than the locale.
+    // Whether the last GetLangId found a "LangId" setting of ours, so that the user chose
+    // the language rather than the locale; Quorvel's own under Wine counts as the locale's.
     bool LangIdFromSetting() const { return fromSetting_; }
 
   private:
