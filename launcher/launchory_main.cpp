@@ -1,9 +1,11 @@
 // Launchory starts Quorvel from its own folder in history view and ends once Quorvel is
-// ready for input. It shows and prints nothing; its exit code is 1 when Quorvel was
-// started and became ready, 0 in every other case. Its own arguments are ignored.
+// ready for input; a Quorvel for Windows is started through Wine. It shows and prints
+// nothing (but developer traces); its exit code is 1 when Quorvel was started and became
+// ready, 0 in every other case. Its own arguments are ignored.
 #include <string>
 #include <vector>
 
+#include "launcher/QuorvelStart.h"
 #include "launcher/ReadyWatch.h"
 #include "launcher/StartupMessage.h"
 #include "platform/environment.h"
@@ -19,6 +21,13 @@ constexpr int kChildCheckMilliseconds = 100;
 std::u16string FolderOf(const std::u16string& path) {
     const std::size_t slash = path.rfind(u'/');
     return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
+}
+
+// A line for a developer, on the standard error while QUORVEL_TRACE is set.
+void Trace(const std::u16string& line) {
+    if (platform::GetEnvironmentVariable(u"QUORVEL_TRACE")) {
+        platform::WriteStandardError(platform::ToUtf8(line + u'\n'));
+    }
 }
 
 // Waits without a time limit. True once the program is ready; false when it ended first,
@@ -52,6 +61,12 @@ int main() {
         return 0;
     }
     const std::u16string program = FolderOf(*modulePath) + u"Quorvel.exe";
+    const std::optional<launcher::StartCommand> start = launcher::HistoryViewStart(program);
+    if (!start) {
+        Trace(u"launchory: " + program + u" is a Windows program, and no " +
+              launcher::kWineProgramName + u" on the PATH can start it");
+        return 0;
+    }
 
     // The watch begins before the start, so that a quick program is not missed.
     launcher::ReadyWatch watch(launcher::MakeStartupId());
@@ -62,7 +77,7 @@ int main() {
         watch.Announce("Quorvel", "Quorvel.exe");
     }
 
-    const auto child = platform::StartProcess(program, {program, u"-histview"}, environment);
+    const auto child = platform::StartProcess(start->program, start->arguments, environment);
     if (!child || !watch.Connected()) {
         return 0;
     }

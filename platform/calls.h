@@ -68,6 +68,7 @@
     X(Environment, "getenv")        \
     X(ChangeMode, "fchmod")         \
     X(Access, "faccessat")          \
+    X(FollowingAccess, "access")    \
     X(FreeSpace, "statvfs")         \
     X(UserId, "geteuid")            \
     X(ReadLink, "readlink")         \

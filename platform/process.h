@@ -1,10 +1,13 @@
 // Child processes: starting a program with an argument vector (never through a shell),
 // asking whether a child has ended, ending a process, and waiting for a descriptor (on
-// POSIX systems) or for a child to be ready for input (on Windows).
+// POSIX systems) or for a child to be ready for input (on Windows). On POSIX systems also
+// the program files themselves: finding one on the search path, reading its first bytes.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -57,6 +60,19 @@ enum class WaitResult { Readable, TimedOut, Failed };
 // Waits at most `milliseconds` until `descriptor` can be read (or its other end is gone).
 // An interrupted wait counts as timed out.
 WaitResult WaitForReadable(int descriptor, int milliseconds);
+
+// The program `name` as a shell finds a command: the first regular file of that name that
+// this process may run, in the folders of PATH in their order, links followed. Folders
+// that are not absolute (an empty entry among them) are passed over, so that the current
+// folder never supplies a program; so is a folder where the file cannot be examined.
+// Nothing when none is found (ENOENT, also without PATH), or for a name that is empty or
+// holds a '/' (EINVAL).
+std::optional<std::u16string> FindProgramOnPath(std::u16string_view name);
+
+// At most `count` bytes from the start of the file that starting `program` would run,
+// links followed as the start follows them; fewer for a shorter file. Nothing when it
+// cannot be read or is no regular file; LastError() tells why.
+std::optional<std::string> ReadProgramStart(const std::u16string& program, std::size_t count);
 #endif
 
 }  // namespace platform

@@ -184,6 +184,9 @@ int Fchmod(int fd, mode_t mode) {
 int Access(const char* path, int mode) {
     return Make<Call::Access>(-1, path, mode);
 }
+int FollowingAccess(const char* path, int mode) {
+    return Make<Call::FollowingAccess>(-1, path, mode);
+}
 int Statvfs(const char* path, struct statvfs* info) {
     return Make<Call::FreeSpace>(-1, path, info);
 }

@@ -50,6 +50,7 @@ ssize_t GetrandomDefault(void* buffer, size_t count, unsigned flags);
     X(Environment, getenv, char*(const char*), ::getenv)                                    \
     X(ChangeMode, fchmod, int(int, mode_t), ::fchmod)                                       \
     X(Access, access, int(const char*, int), AccessNoFollowDefault)                         \
+    X(FollowingAccess, followingAccess, int(const char*, int), ::access)                    \
     X(FreeSpace, statvfs, int(const char*, struct statvfs*), ::statvfs)                     \
     X(UserId, geteuid, uid_t(), ::geteuid)                                                  \
     X(ReadLink, readlink, ssize_t(const char*, char*, size_t), ::readlink)                  \
@@ -120,6 +121,8 @@ char* Getenv(const char* name);
 int Fchmod(int fd, mode_t mode);
 // The access test of the entry itself: a link at the end of the path is not followed.
 int Access(const char* path, int mode);
+// The access test of what the path leads to: a link at its end is followed.
+int FollowingAccess(const char* path, int mode);
 int Statvfs(const char* path, struct statvfs* info);
 uid_t Geteuid();
 ssize_t Readlink(const char* path, char* buffer, size_t size);

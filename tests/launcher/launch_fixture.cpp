@@ -35,11 +35,21 @@ void CopyProgram(const fs::path& from, const fs::path& to) {
     fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
 
-}  // namespace
+// Reads a file of arguments, each ended by a zero byte.
+std::vector<std::string> ReadArguments(const fs::path& path) {
+    std::vector<std::string> arguments;
+    const std::string text = ReadText(path);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\0', at);
+        arguments.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return arguments;
+}
 
 RunResult RunToEnd(const fs::path& program, const std::vector<std::string>& arguments,
                    const std::vector<std::string>& environmentChanges,
-                   std::chrono::milliseconds limit) {
+                   std::chrono::milliseconds limit, const platform::ChildSetup& setup) {
     std::vector<std::u16string> vector = {Wide(program.string())};
     for (const std::string& argument : arguments) {
         vector.push_back(Wide(argument));
@@ -48,8 +58,23 @@ RunResult RunToEnd(const fs::path& program, const std::vector<std::string>& argu
     for (const std::string& change : environmentChanges) {
         changes.push_back(Wide(change));
     }
-    const auto child = platform::StartProcess(vector.front(), vector, changes);
+    const auto child = platform::StartProcess(vector.front(), vector, changes, setup);
     return child ? WaitForEnd(*child, limit) : RunResult{};
+}
+
+}  // namespace
+
+RunResult RunToEnd(const fs::path& program, const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environmentChanges,
+                   std::chrono::milliseconds limit) {
+    return RunToEnd(program, arguments, environmentChanges, limit, {});
+}
+
+RunResult RunToEnd(const fs::path& program, const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environmentChanges, const fs::path& errorFile) {
+    platform::ChildSetup setup;
+    setup.errorFile = Wide(errorFile.string());
+    return RunToEnd(program, arguments, environmentChanges, kRunLimit, setup);
 }
 
 RunResult WaitForEnd(platform::ProcessId child, std::chrono::milliseconds limit) {
@@ -119,10 +144,33 @@ fs::path LaunchFolder::AddLaunchory(const std::string& fileName) const {
     return path_ / fileName;
 }
 
-fs::path LaunchFolder::AddStandIn(const std::string& mode) const {
-    CopyProgram(QUORVEL_STANDIN, path_ / "Quorvel.exe");
+fs::path LaunchFolder::AddStandIn(const std::string& mode, const std::string& fileName) {
+    standInName_ = fileName;
+    CopyProgram(QUORVEL_STANDIN, path_ / fileName);
     std::ofstream(path_ / "mode.txt") << mode;
-    return path_ / "Quorvel.exe";
+    return path_ / fileName;
+}
+
+fs::path LaunchFolder::AddWindowsProgram() const {
+    const fs::path program = path_ / "Quorvel.exe";
+    // The DOS header's signature and a few bytes of the header that follows it.
+    std::ofstream(program, std::ios::binary) << std::string("MZ\x90\0\x03\0\0\0", 8);
+    fs::permissions(program, fs::perms::owner_all);
+    return program;
+}
+
+fs::path LaunchFolder::AddFakeWine(const std::string& mode) {
+    AddStandIn(mode, "quorvel_standin");
+    const fs::path wine = path_ / "wine";
+    std::ofstream(wine) << "#!/bin/sh\n"
+                           "printf '%s\\0' \"$@\" > \"${0%/*}/wine-args.txt\"\n"
+                           "exec \"${0%/*}/quorvel_standin\" \"$@\"\n";
+    fs::permissions(wine, fs::perms::owner_all);
+    return wine;
+}
+
+std::vector<std::string> LaunchFolder::WineArguments() const {
+    return ReadArguments(path_ / "wine-args.txt");
 }
 
 std::optional<int> LaunchFolder::StandInProcess() const {
@@ -138,14 +186,7 @@ std::optional<int> LaunchFolder::StandInProcess() const {
 }
 
 std::vector<std::string> LaunchFolder::StandInArguments() const {
-    std::vector<std::string> arguments;
-    const std::string text = ReadText(path_ / "args.txt");
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = text.find('\0', at);
-        arguments.push_back(text.substr(at, end - at));
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return arguments;
+    return ReadArguments(path_ / "args.txt");
 }
 
 bool LaunchFolder::StandInRunning() const {
@@ -156,7 +197,7 @@ bool LaunchFolder::StandInRunning() const {
     // The id must still name this stand-in, not a process that reused it.
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/" + text + "/exe", error);
-    return !error && program == fs::canonical(path_) / "Quorvel.exe" && IsRunning(std::stoi(text));
+    return !error && program == fs::canonical(path_) / standInName_ && IsRunning(std::stoi(text));
 }
 
 bool LaunchFolder::EndStandIn() const {

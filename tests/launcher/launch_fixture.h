@@ -1,6 +1,6 @@
 // Fixtures of the launcher's tests: a temporary folder holding copies of Launchory and of
-// the Quorvel stand-in, runs of a program with a bounded wait, and what the stand-in
-// recorded about its start.
+// the Quorvel stand-in (or a stand-in for wine), runs of a program with a bounded wait,
+// and what the stand-in recorded about its start.
 #pragma once
 
 #include <chrono>
@@ -28,6 +28,9 @@ struct RunResult {
 RunResult RunToEnd(const fs::path& program, const std::vector<std::string>& arguments,
                    const std::vector<std::string>& environmentChanges,
                    std::chrono::milliseconds limit = kRunLimit);
+// The same, with the program's standard error going to the file `errorFile`.
+RunResult RunToEnd(const fs::path& program, const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environmentChanges, const fs::path& errorFile);
 
 // Waits for the end of a started child; one still running after `limit` is ended.
 RunResult WaitForEnd(platform::ProcessId child, std::chrono::milliseconds limit = kRunLimit);
@@ -53,8 +56,18 @@ class LaunchFolder {
     const fs::path& Path() const { return path_; }
     // Copies Launchory into the folder under `fileName` and returns its path.
     fs::path AddLaunchory(const std::string& fileName = "launchory") const;
-    // Copies the stand-in into the folder as Quorvel.exe, to behave as `mode` says.
-    fs::path AddStandIn(const std::string& mode) const;
+    // Copies the stand-in into the folder as `fileName`, to behave as `mode` says; the
+    // stand-in's records below are of this copy.
+    fs::path AddStandIn(const std::string& mode, const std::string& fileName = "Quorvel.exe");
+    // A Quorvel.exe for Windows: a file that begins as a Windows program does. It cannot
+    // run here, but through the stand-in for wine.
+    fs::path AddWindowsProgram() const;
+    // A stand-in for wine: a script named wine that records its arguments (wine-args.txt,
+    // each ended by a zero byte) and runs the stand-in in its place, with the same process
+    // and arguments, to behave as `mode` says. Returns the script's path.
+    fs::path AddFakeWine(const std::string& mode);
+    // The arguments the stand-in for wine was given after its own name.
+    std::vector<std::string> WineArguments() const;
     // The stand-in's process id once it has recorded its start (waits up to 5 s).
     std::optional<int> StandInProcess() const;
     // The argument vector the stand-in was started with.
@@ -67,6 +80,7 @@ class LaunchFolder {
   private:
     fs::path root_;
     fs::path path_;
+    std::string standInName_ = "Quorvel.exe";
 };
 
 }  // namespace launch_test

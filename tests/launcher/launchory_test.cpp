@@ -68,7 +68,7 @@ std::string PlacementName(const testing::TestParamInfo<Placement>& info) {
 // launcher's folder gets exactly the one switch.
 class PlacementTest : public testing::TestWithParam<Placement> {
   protected:
-    void Place(const LaunchFolder& folder, const std::string& mode) {
+    void Place(LaunchFolder& folder, const std::string& mode) {
         launchory_ = folder.AddLaunchory(GetParam().launchoryName);
         folder.AddStandIn(mode);
         // An unquoted command line would start this program for a folder with blanks.
