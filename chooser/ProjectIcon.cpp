@@ -29,10 +29,15 @@ QIcon ProjectIconProvider::icon(const QFileInfo& info) const {
 
 QString ProjectIconProvider::type(const QFileInfo& info) const {
     const QString type = QFileIconProvider::type(info);
-    // Qt 6 looks a folder's type up under a newer name, which some of its catalogues
-    // (the Japanese) lack; the file dialog's own word for a folder is the same word.
-    if (info.isDir() && type == QLatin1String("Folder")) {
-        return QCoreApplication::translate("QFileDialog", "Folder");
+    // Qt 6 looks a folder's type ("Folder", on Windows "File Folder") up under a newer
+    // name, which some of its catalogues (the Japanese) lack; they hold the same words
+    // under the file dialog's.
+    if (info.isDir()) {
+        for (const char* word : {"Folder", "File Folder"}) {
+            if (type == QLatin1String(word)) {
+                return QCoreApplication::translate("QFileDialog", word);
+            }
+        }
     }
     return type;
 }

@@ -182,8 +182,9 @@ TEST_P(ProjectDialogTest, ADialogGivenANameInsideAProjectStartsInTheFolderThatHo
         });
         EXPECT_EQ(dialog->DoModal(), 2);
         const std::string& expected = IsVermuta() ? c.vermuta : c.salvane;
-        EXPECT_EQ(shown.toStdString(),
-                  expected.empty() ? tree_.Root().string() : tree_.Path(expected).string());
+        EXPECT_EQ(shown.toStdString(), expected.empty()
+                                           ? tree_.Root().string()
+                                           : tree_.Path(expected).make_preferred().string());
     }
 }
 

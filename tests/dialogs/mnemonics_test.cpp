@@ -6,10 +6,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -193,9 +195,12 @@ TEST_P(MnemonicsTest, TheDefaultButtonLooksApartFromTheFocusedOne) {
     ASSERT_EQ(QApplication::focusWidget(), browse);
     ASSERT_TRUE(start->isDefault()) << "the focus does not take the default";
     QTest::qWait(20);
-    // Both are outlined alike; the default one is the heavier by its text.
-    const int defaultInk = DarkPixels(start->grab().toImage());
-    const int focusedInk = DarkPixels(browse->grab().toImage());
+    // Styles outline both alike, or draw a focus frame around the text: the text alone is
+    // compared, in the band that the default button's text takes.
+    QRect band(QPoint(0, 0), QFontMetrics(start->font()).size(Qt::TextShowMnemonic, start->text()));
+    band.moveCenter(start->rect().center());
+    const int defaultInk = DarkPixels(start->grab().toImage().copy(band));
+    const int focusedInk = DarkPixels(browse->grab().toImage().copy(band));
     EXPECT_GT(defaultInk, focusedInk * 21 / 20) << defaultInk << " against " << focusedInk;
 }
 

@@ -55,7 +55,7 @@ QtTexts ShownQtTexts() {
 TEST(QtTranslationsTest, QtsTextsAreInTheLanguageShown) {
     const QtTexts english = ShownQtTexts();
     ASSERT_EQ(english.sizeHeader, "Size");
-    ASSERT_EQ(english.folderType, "Folder");
+    ASSERT_FALSE(english.folderType.isEmpty());
     ASSERT_TRUE(english.copyItem.startsWith("&Copy")) << english.copyItem.toStdString();
     struct Case {
         unsigned language;

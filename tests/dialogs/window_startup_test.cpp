@@ -22,6 +22,8 @@
 #include "platform/native_text.h"
 #include "programs/WindowStartup.h"
 #include "shell/ResourceLibrary.h"
+#include "shell/Startup.h"
+#include "storage/Paths.h"
 #include "support/env_guard.h"
 #include "support/program_runner.h"
 #include "support/registry_fixture.h"
@@ -125,11 +127,11 @@ TEST_F(WindowStartupTest, ALibraryThatCannotBeUsedEndsTheStartWithItsBox) {
         EXPECT_EQ(programs::RunVermutaGui(program.Path(), u""), 2);
         EXPECT_EQ(vermuta.windows, std::vector<std::string>{c.box});
         // A desktop user sees where the library was looked for, and what to do.
-        const QString folder = chooser::ToQt(program.Path()) + QStringLiteral("LangId");
+        const QString folder = chooser::ToQt(storage::GetPathFolder(
+            shell::LanguageLibraryPath(program.Path(), 1033, shell::kSalvaneLibraryName), true));
         for (const Shown* shown : {&salvane, &vermuta}) {
             ASSERT_EQ(shown->boxTexts.size(), 1U);
-            EXPECT_TRUE(shown->boxTexts[0].contains(QDir::toNativeSeparators(folder)))
-                << shown->boxTexts[0].toStdString();
+            EXPECT_TRUE(shown->boxTexts[0].contains(folder)) << shown->boxTexts[0].toStdString();
             EXPECT_TRUE(shown->boxTexts[0].contains(QStringLiteral("Reinstall")));
         }
     }

@@ -59,6 +59,7 @@ TEST_F(HeldRetryTest, ACallThatABriefHoldRefusesIsTriedAgain) {
         for (int held = 1; held <= platform::kTriesWhileHeld; ++held) {
             SCOPED_TRACE(std::string(c.name) + ", held for " + std::to_string(held) + " tries");
             WriteFile("file");
+            fs::remove(temp_.Path() / "moved");
             FaultGuard guard;
             platform::fault::FailCalls(c.kind, EBUSY, 1, held);
             const bool done = c.call();
