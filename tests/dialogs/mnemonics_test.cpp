@@ -6,10 +6,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRect>
 #include <QSignalSpy>
@@ -93,6 +96,25 @@ int DarkPixels(const QImage& image) {
         }
     }
     return dark;
+}
+
+// Whether the fonts at hand draw a text in bold any heavier than plain: an offscreen
+// platform given one folder of fonts may have no bold face, and draws both alike.
+bool BoldDrawsHeavier(QFont font, const QString& text) {
+    const auto ink = [&text](const QFont& face) {
+        QImage image(200, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(face);
+        painter.setPen(Qt::black);
+        painter.drawText(image.rect(), Qt::AlignCenter, text);
+        painter.end();
+        return DarkPixels(image);
+    };
+    font.setBold(false);
+    const int plain = ink(font);
+    font.setBold(true);
+    return ink(font) > plain;
 }
 
 class MnemonicsTest : public ::testing::TestWithParam<Library> {
@@ -186,6 +208,9 @@ TEST_P(MnemonicsTest, TheDefaultButtonLooksApartFromTheFocusedOne) {
     auto* start = window->findChild<QPushButton*>(QStringLiteral("startButton"));
     auto* browse = window->findChild<QPushButton*>(QStringLiteral("browseButton"));
     ASSERT_TRUE(start->isDefault());
+    if (!BoldDrawsHeavier(start->font(), start->text())) {
+        GTEST_SKIP() << "the fonts here have no bold face";
+    }
     // The two buttons with one text, so that only their roles differ: the browse button
     // reached with Tab, as a user does (the style draws the focus only for the keyboard's).
     browse->setText(start->text());
