@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh g++-mingw-w64-x86-64-posix wine64 libgtest-dev cmake make unzip \
-  librsvg2-bin icoutils fonts-dejavu-core qt6-translations-l10n
+  librsvg2-bin icoutils fonts-dejavu-core qt6-translations-l10n xvfb xauth
 # Qt for Windows, built once and then taken from its cache.
 qt=$(scripts/build-qt-windows.sh | tail -n 1)
 
@@ -51,3 +51,5 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E "$pending" "$@"
 unzip -l "$build/quorvel-tools-6.4.0-win64.zip"
 # The installer, built and then tried under Wine in a fresh prefix of its own.
 scripts/test-msi.sh "$build"
+# Launchory for Linux with a Quorvel for Windows, started through Wine.
+scripts/test-launchory-wine.sh "$build"

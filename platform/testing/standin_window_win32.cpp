@@ -13,6 +13,10 @@ void RunMessageLoop(unsigned milliseconds) {
     const HWND window =
         ::CreateWindowExW(0, L"STATIC", L"Quorvel", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                           nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    // Shown, as Quorvel's own window is: a desktop sees it appear (Wine maps it on X).
+    if (window != nullptr) {
+        ::ShowWindow(window, SW_SHOWNORMAL);
+    }
     const UINT_PTR timer = ::SetTimer(nullptr, 0, milliseconds, nullptr);
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
