@@ -2,13 +2,11 @@
 
 #include "platform/native_text.h"
 #include "shell/RegistryText.h"
-#include "storage/ByteOrder.h"
 #include "storage/SmallFile.h"
 
 namespace shell {
 
 using registry_text::FromCheckedUtf8;
-using registry_text::ParseHex;
 using registry_text::SplitLines;
 using registry_text::Trim;
 using storage::ReadSmallFile;
@@ -131,30 +129,7 @@ class RegistryFileParser {
             registry_text::AppendStoredText(bytes, text);
             return true;
         }
-        if (data.starts_with("dword:")) {
-            const std::optional<std::uint32_t> value = ParseHex(data.substr(6), 8);
-            if (!value) {
-                return Fail("a dword needs 1 to 8 hexadecimal digits");
-            }
-            storage::AppendLittleEndian(bytes, *value);
-            return true;
-        }
-        if (data.starts_with("hex:")) {
-            return ParseHexList(data.substr(4), bytes);
-        }
-        if (data.starts_with("hex(")) {
-            const std::size_t close = data.find("):");
-            if (close == std::string_view::npos || !ParseHex(data.substr(4, close - 4), 8)) {
-                return Fail("hex(N): needs a hexadecimal type number");
-            }
-            // The type is not examined by any reader; only the bytes count.
-            return ParseHexList(data.substr(close + 2), bytes);
-        }
-        return Fail("unknown kind of value data");
-    }
-
-    bool ParseHexList(std::string_view first, RegistryBytes& bytes) {
-        return registry_text::ParseByteList(first, lines_, index_, bytes, problem_);
+        return registry_text::ParseNumericData(data, lines_, index_, bytes, problem_);
     }
 
     bool Fail(std::string what) {

@@ -110,4 +110,30 @@ bool ParseByteList(std::string_view first, const std::vector<std::string_view>& 
     return true;
 }
 
+bool ParseNumericData(std::string_view data, const std::vector<std::string_view>& lines,
+                      std::size_t& index, RegistryBytes& bytes, std::string& problem) {
+    if (data.starts_with("dword:")) {
+        const std::optional<std::uint32_t> value = ParseHex(data.substr(6), 8);
+        if (!value) {
+            problem = "a dword needs 1 to 8 hexadecimal digits";
+            return false;
+        }
+        storage::AppendLittleEndian(bytes, *value);
+        return true;
+    }
+    if (data.starts_with("hex:")) {
+        return ParseByteList(data.substr(4), lines, index, bytes, problem);
+    }
+    if (data.starts_with("hex(")) {
+        const std::size_t close = data.find("):");
+        if (close == std::string_view::npos || !ParseHex(data.substr(4, close - 4), 8)) {
+            problem = "hex(N): needs a hexadecimal type number";
+            return false;
+        }
+        return ParseByteList(data.substr(close + 2), lines, index, bytes, problem);
+    }
+    problem = "unknown kind of value data";
+    return false;
+}
+
 }  // namespace shell::registry_text

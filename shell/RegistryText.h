@@ -31,4 +31,10 @@ void AppendStoredText(RegistryBytes& bytes, std::u16string_view text);
 bool ParseByteList(std::string_view first, const std::vector<std::string_view>& lines,
                    std::size_t& index, RegistryBytes& bytes, std::string& problem);
 
+// The kinds of value data that both formats write alike: "dword:" and the byte lists
+// "hex:" and "hex(N):" (whose type N no reader examines), continuing as ParseByteList
+// does. False with `problem` set for data of another kind or malformed data.
+bool ParseNumericData(std::string_view data, const std::vector<std::string_view>& lines,
+                      std::size_t& index, RegistryBytes& bytes, std::string& problem);
+
 }  // namespace shell::registry_text

@@ -46,11 +46,7 @@ std::uint16_t SettingsReader::GetLangId() {
                                   RegistryRoot::CurrentUser, kSettingsKey, kLangIdValue) != 0;
         // Quorvel's own language under Wine is a wish, not our setting: one that has no
         // library of ours gives way to English, as the locale's does.
-        if (fromSetting_) {
-            const std::optional<RegistryKey> key =
-                RegistryKey::Open(RegistryRoot::CurrentUser, kSettingsKey);
-            fromSetting_ = !(key && key->FromWinePrefix());
-        }
+        fromSetting_ = fromSetting_ && !keyFromWinePrefix_;
         language_ = LoadLittleEndian<std::uint16_t>(bytes.data());
         pending_ = 0;
     }
@@ -61,6 +57,7 @@ std::uint32_t SettingsReader::QueryValue(std::uint8_t* buffer, std::uint32_t buf
                                          RegistryRoot root, std::u16string_view keyPath,
                                          std::u16string_view valueName) {
     const std::optional<RegistryKey> key = RegistryKey::Open(root, keyPath);
+    keyFromWinePrefix_ = key && key->FromWinePrefix();
     if (!key) {
         return 0;
     }

@@ -46,6 +46,7 @@ class SettingsReader {
     std::int32_t pending_ = 1;
     std::uint16_t language_ = 0;
     bool fromSetting_ = false;
+    bool keyFromWinePrefix_ = false;  // of the key the last QueryValue read
 };
 
 // 1 when the program runs under Wine, 0 otherwise: 1 when the key kWineKey of the

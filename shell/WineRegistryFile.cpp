@@ -4,7 +4,6 @@
 
 #include "platform/native_text.h"
 #include "shell/RegistryText.h"
-#include "storage/ByteOrder.h"
 #include "storage/SmallFile.h"
 
 namespace shell {
@@ -153,25 +152,7 @@ class WineRegistryParser {
             registry_text::AppendStoredText(bytes, text);
             return true;
         }
-        if (data.starts_with("dword:")) {
-            const std::optional<std::uint32_t> value = ParseHex(data.substr(6), 8);
-            if (!value) {
-                return Fail("a dword needs 1 to 8 hexadecimal digits");
-            }
-            storage::AppendLittleEndian(bytes, *value);
-            return true;
-        }
-        if (data.starts_with("hex:")) {
-            data.remove_prefix(4);
-        } else if (data.starts_with("hex(")) {
-            if (!SkipType(data, 4)) {
-                return Fail("hex(N): needs a hexadecimal type number");
-            }
-        } else {
-            return Fail("unknown kind of value data");
-        }
-        // The type is not examined by any reader; only the bytes count.
-        return registry_text::ParseByteList(data, lines_, index_, bytes, problem_);
+        return registry_text::ParseNumericData(data, lines_, index_, bytes, problem_);
     }
 
     // Past "xxx(N):" whose "(" ends at `open`; false when N is no hexadecimal number.
