@@ -54,11 +54,14 @@ bool FolderSearch::Start(const std::u16string& pattern) {
     if (!detail::WidePath(split.folder, wide)) {
         return false;
     }
-    // A folder that is a link is not followed, as on POSIX systems.
+    // A folder that is a link is not followed, as on POSIX systems; one that cannot be
+    // examined might be a link, and is not searched either.
     const std::wstring itself = wide.size() > 1 ? wide.substr(0, wide.size() - 1) : wide;
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (win::GetFileAttributesEx(itself.c_str(), &data) &&
-        (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    if (!win::GetFileAttributesEx(itself.c_str(), &data)) {
+        return detail::FailLastError();
+    }
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         return detail::Fail(ELOOP);
     }
     auto listing = std::make_unique<Listing>();
