@@ -45,7 +45,7 @@ TEST(ConvertDurabilityTest, TheChangeLogSeesAChangeThatIsNotFlushed) {
     ChangeLog log;
     WriteBytes(folder.Path() / "unrelated", "x");  // not through the platform layer
     ASSERT_TRUE(platform::CreateFolder(folder.U16("made")));
-    EXPECT_EQ(log.Unflushed(), std::vector<std::string>{fs::canonical(folder.Path()).string()});
+    EXPECT_EQ(log.Unflushed(), std::vector<std::string>{ChangeLog::LoggedPath(folder.Path())});
     ASSERT_TRUE(platform::SyncFolder(folder.U16()));
     EXPECT_EQ(log.Unflushed(), std::vector<std::string>{});
 }

@@ -9,9 +9,9 @@
 
 #include "journal_fixture.h"
 #include "platform/files.h"
-#include "platform/posix/syscalls.h"
 #include "platform/testing/fault.h"
 #include "recovery_fixture.h"
+#include "support/call_faults.h"
 #include "support/change_log.h"
 #include "support/fault_guard.h"
 #include "support/tree_snapshot.h"
@@ -387,54 +387,6 @@ TEST(JournalReplayTest, RestoresEarlierLengthAndSavedBytes) {
     }
 }
 
-// Makes the nth call of one kind on the open file whose path ends with `suffix` fail
-// with EIO: a status call, a write or a cut.
-class FailingCallOnFile {
-  public:
-    FailingCallOnFile(platform::Call kind, std::string suffix, int nth)
-        : saved_(platform::sys::Current()) {
-        suffix_ = std::move(suffix);
-        left_ = nth;
-        real_ = saved_;
-        platform::sys::Table& table = platform::sys::Current();
-        if (kind == platform::Call::FileStat) {
-            table.fstat = [](int fd, struct stat* info) {
-                return Hit(fd) ? Refuse() : real_.fstat(fd, info);
-            };
-        } else if (kind == platform::Call::Write) {
-            table.write = [](int fd, const void* buffer, size_t count) -> ssize_t {
-                return Hit(fd) ? Refuse() : real_.write(fd, buffer, count);
-            };
-        } else {
-            table.ftruncate = [](int fd, off_t length) {
-                return Hit(fd) ? Refuse() : real_.ftruncate(fd, length);
-            };
-        }
-    }
-    ~FailingCallOnFile() { platform::sys::Current() = saved_; }
-    FailingCallOnFile(const FailingCallOnFile&) = delete;
-    FailingCallOnFile& operator=(const FailingCallOnFile&) = delete;
-
-    static bool Delivered() { return left_ == 0; }
-
-  private:
-    static bool Hit(int fd) {
-        std::error_code error;
-        const std::string path =
-            fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error).string();
-        return !error && path.ends_with(suffix_) && --left_ == 0;
-    }
-    static int Refuse() {
-        errno = EIO;
-        return -1;
-    }
-
-    static inline platform::sys::Table real_{};
-    static inline std::string suffix_;
-    static inline int left_ = 0;
-    platform::sys::Table saved_;
-};
-
 // Saved bytes are written only where they belong: when a step of the restore fails,
 // it is reported, and no byte lands at another place.
 TEST(JournalReplayTest, RestoreStepsThatFailAreReported) {
@@ -473,30 +425,6 @@ TEST(JournalReplayTest, RestoreStepsThatFailAreReported) {
     }
 }
 
-// Makes the status call on every path that ends with `suffix` fail with EIO.
-class UnexaminableEntry {
-  public:
-    explicit UnexaminableEntry(std::string suffix) : saved_(platform::sys::Current().lstat) {
-        real_ = saved_;
-        suffix_ = std::move(suffix);
-        platform::sys::Current().lstat = [](const char* path, struct stat* info) {
-            if (std::string_view(path).ends_with(suffix_)) {
-                errno = EIO;
-                return -1;
-            }
-            return real_(path, info);
-        };
-    }
-    ~UnexaminableEntry() { platform::sys::Current().lstat = saved_; }
-    UnexaminableEntry(const UnexaminableEntry&) = delete;
-    UnexaminableEntry& operator=(const UnexaminableEntry&) = delete;
-
-  private:
-    static inline int (*real_)(const char*, struct stat*) = nullptr;
-    static inline std::string suffix_;
-    int (*saved_)(const char*, struct stat*);
-};
-
 // An entry whose kind cannot be told may be there: a removal does not take it for absent.
 TEST(JournalReplayTest, EntriesOfUnknownKindAreNotTakenForAbsent) {
     struct Case {
@@ -527,6 +455,8 @@ TEST(JournalReplayTest, EntriesOfUnknownKindAreNotTakenForAbsent) {
             const UnexaminableEntry unexaminable(entry.unexaminable);
             error = Replayed(journal, project.P());
         }
+        // Windows lets nobody read a file held without sharing, the snapshot included.
+        journal.Close();
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(FailureLines(*error), (Lines{u"T251", project.X(entry.loggedName), u"T275"}));
         EXPECT_EQ(SnapshotTree(project.Root()), before);

@@ -216,9 +216,9 @@ TEST_P(FolderTreeFaultTest, EveryFailingCallLeavesASoundState) {
         if (c.cannotMatter.contains(failed)) {
             EXPECT_TRUE(result);
         }
-        // A close that fails leaves its descriptor open (only a failed close may);
+        // Only a close that fails may leave its file open;
         // release it so that its lock does not outlive the case.
-        const std::size_t leaked = CloseDescriptorsOpenIn(temp.Path());
+        const std::size_t leaked = CloseFilesOpenIn(temp.Path());
         if (failed != Call::Close) {
             EXPECT_EQ(leaked, 0u);
         }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/posix/syscalls.h"
 #include "platform/testing/fault.h"
+#include "support/call_faults.h"
 #include "support/fault_guard.h"
 #include "support/platform_call_log.h"
 #include "support/temp_folder.h"
@@ -65,33 +65,12 @@ TEST_F(SmallFileTest, GivesNothingAndTheReasonWhenItCannotReadAll) {
         std::string problem;
         EXPECT_FALSE(ReadSmallFile(folder_.U16(c.file), c.maxSize, &problem).has_value());
         EXPECT_EQ(problem.rfind(c.reason, 0), 0u) << problem;
-        EXPECT_EQ(DescriptorsOpenIn(folder_.Path()), std::vector<int>{}) << "the file is closed";
+        EXPECT_EQ(FilesOpenIn(folder_.Path()), std::vector<std::string>{}) << "the file is closed";
     }
 }
 
-// Makes every status call report 5 bytes more than the file holds, as when the file
-// shrinks between the size and the read.
-class SizeThatPromisesMore {
-  public:
-    SizeThatPromisesMore() : saved_(platform::sys::Current().fstat) {
-        real_ = saved_;
-        platform::sys::Current().fstat = [](int fd, struct stat* info) {
-            const int result = real_(fd, info);
-            info->st_size += 5;
-            return result;
-        };
-    }
-    ~SizeThatPromisesMore() { platform::sys::Current().fstat = saved_; }
-    SizeThatPromisesMore(const SizeThatPromisesMore&) = delete;
-    SizeThatPromisesMore& operator=(const SizeThatPromisesMore&) = delete;
-
-  private:
-    static inline int (*real_)(int, struct stat*) = nullptr;
-    int (*saved_)(int, struct stat*);
-};
-
 TEST_F(SmallFileTest, AFileShorterThanItsSizeIsNoWholeFile) {
-    const SizeThatPromisesMore shrinking;
+    const SizeThatPromisesMore shrinking(5);
     std::string problem;
     EXPECT_FALSE(ReadSmallFile(folder_.U16("a.txt"), 100, &problem).has_value());
     EXPECT_EQ(problem, "was cut short while it was read");

@@ -4,91 +4,16 @@
 #include <set>
 #include <system_error>
 
-namespace fs = std::filesystem;
 using platform::Call;
-using platform::sys::Table;
 
 namespace {
 
 std::vector<ChangeLog::Entry>& Log() {
-    static std::vector<ChangeLog::Entry> log;
-    return log;
-}
-
-Table& Saved() {
-    static Table saved;
-    return saved;
-}
-
-// Paths as the kernel names them, so that a path given and a descriptor's path compare.
-std::string Canonical(const char* path) {
-    std::error_code error;
-    const fs::path canonical = fs::weakly_canonical(path, error);
-    return error ? std::string(path) : canonical.string();
-}
-
-std::string PathOf(int fd) {
-    std::error_code error;
-    const fs::path path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-    return error ? std::string() : path.string();
-}
-
-bool Exists(const std::string& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
+    return change_log_detail::Entries();
 }
 
 std::string FolderOf(const std::string& path) {
-    return fs::path(path).parent_path().string();
-}
-
-int Open(const char* path, int flags, mode_t mode) {
-    const std::string canonical = Canonical(path);
-    const bool existed = Exists(canonical);
-    const int fd = Saved().open(path, flags, mode);
-    if (fd >= 0 && !existed) {
-        Log().push_back({Call::Open, canonical, {}, true});
-    }
-    return fd;
-}
-ssize_t Write(int fd, const void* buffer, size_t count) {
-    Log().push_back({Call::Write, PathOf(fd), {}, false});
-    return Saved().write(fd, buffer, count);
-}
-int Ftruncate(int fd, off_t length) {
-    Log().push_back({Call::Truncate, PathOf(fd), {}, false});
-    return Saved().ftruncate(fd, length);
-}
-int Fsync(int fd) {
-    const int result = Saved().fsync(fd);
-    if (result == 0) {
-        Log().push_back({Call::Sync, PathOf(fd), {}, false});
-    }
-    return result;
-}
-int Unlink(const char* path) {
-    Log().push_back({Call::Unlink, Canonical(path), {}, false});
-    return Saved().unlink(path);
-}
-int Mkdir(const char* path, mode_t mode) {
-    Log().push_back({Call::MakeFolder, Canonical(path), {}, false});
-    return Saved().mkdir(path, mode);
-}
-int Rmdir(const char* path) {
-    Log().push_back({Call::RemoveFolder, Canonical(path), {}, false});
-    return Saved().rmdir(path);
-}
-int RenameNoReplace(const char* from, const char* to) {
-    Log().push_back({Call::Rename, Canonical(from), Canonical(to), false});
-    return Saved().renameNoReplace(from, to);
-}
-int Rename(const char* from, const char* to) {
-    Log().push_back({Call::Replace, Canonical(from), Canonical(to), false});
-    return Saved().rename(from, to);
-}
-int Symlink(const char* target, const char* path) {
-    Log().push_back({Call::MakeLink, Canonical(path), {}, false});
-    return Saved().symlink(target, path);
+    return std::filesystem::path(path).parent_path().generic_string();
 }
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
@@ -106,24 +31,28 @@ std::string DescribePaths(const std::vector<std::string>& paths) {
     return text;
 }
 
+namespace change_log_detail {
+
+std::vector<ChangeLog::Entry>& Entries() {
+    static std::vector<ChangeLog::Entry> log;
+    return log;
+}
+
+}  // namespace change_log_detail
+
+std::string ChangeLog::LoggedPath(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    return (error ? path : canonical).generic_string();
+}
+
 ChangeLog::ChangeLog() {
-    Table& table = platform::sys::Current();
-    Saved() = table;
     Log().clear();
-    table.open = Open;
-    table.write = Write;
-    table.ftruncate = Ftruncate;
-    table.fsync = Fsync;
-    table.unlink = Unlink;
-    table.mkdir = Mkdir;
-    table.rmdir = Rmdir;
-    table.renameNoReplace = RenameNoReplace;
-    table.rename = Rename;
-    table.symlink = Symlink;
+    change_log_detail::InstallHooks();
 }
 
 ChangeLog::~ChangeLog() {
-    platform::sys::Current() = Saved();
+    change_log_detail::RemoveHooks();
 }
 
 const std::vector<ChangeLog::Entry>& ChangeLog::Entries() const {
@@ -165,7 +94,9 @@ std::vector<std::string> ChangeLog::UnflushedBefore(std::size_t index) const {
                 break;
             case Call::Open:  // a new file: its folder holds a new entry
             case Call::MakeFolder:
+#if !defined(_WIN32)
             case Call::MakeLink:
+#endif
                 pending.insert(FolderOf(entry.path));
                 break;
             case Call::Rename:

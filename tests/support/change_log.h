@@ -5,11 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/posix/syscalls.h"
+#include "platform/calls.h"
 
 // The paths, each after a blank, for a failure message.
 std::string DescribePaths(const std::vector<std::string>& paths);
@@ -38,4 +39,16 @@ class ChangeLog {
     // files whose content changed, and folders whose entries changed.
     std::vector<std::string> UnflushedBefore(std::size_t index) const;
     std::vector<std::string> Unflushed() const { return UnflushedBefore(Entries().size()); }
+
+    // A path as the log names it (made absolute, links resolved, '/' between names), so
+    // that a test can compare against it.
+    static std::string LoggedPath(const std::filesystem::path& path);
 };
+
+// What the system's side of the log (support/posix, support/win32) provides.
+namespace change_log_detail {
+std::vector<ChangeLog::Entry>& Entries();
+// Puts the recording entries into the table, and the table back as it was.
+void InstallHooks();
+void RemoveHooks();
+}  // namespace change_log_detail

@@ -1,7 +1,8 @@
 // Records the kind of every operating-system call that reaches the platform layer's
 // table while an object of this class lives, so that a test can tell what the Nth
 // call of a clean run was (and so what a fault planned for call N hits). Also finds
-// descriptors that stay open on entries of a folder.
+// files that stay open inside a folder. The same on both systems: what differs lives in
+// support/posix and support/win32.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/syscalls.h"
+#include "support/system_calls.h"
 
 class PlatformCallLog {
   public:
@@ -25,8 +26,8 @@ class PlatformCallLog {
 };
 
 // Records every call that would change a file system while an object of this class lives:
-// opens for writing or creating, writes, truncations, deletions, folder changes, renames,
-// mode changes and links. A check must make none.
+// opens of a file for writing or creating, writes, truncations, deletions, folder changes,
+// renames, copies, mode or attribute changes and links. A check must make none.
 class WritingCallLog {
   public:
     WritingCallLog();
@@ -60,7 +61,9 @@ class ShortWrites {
     ShortWrites& operator=(const ShortWrites&) = delete;
 };
 
-// Descriptors of this process open on an entry inside folder (by /proc/self/fd).
-std::vector<int> DescriptorsOpenIn(const std::filesystem::path& folder);
-// Closes them through the platform layer; returns how many there were.
-std::size_t CloseDescriptorsOpenIn(const std::filesystem::path& folder);
+// The files inside folder that this process holds open.
+std::vector<std::string> FilesOpenIn(const std::filesystem::path& folder);
+// Releases them where the system lets a test do so (POSIX: through the platform layer;
+// on Windows a close always releases its handle, so none can be left); returns how many
+// there were.
+std::size_t CloseFilesOpenIn(const std::filesystem::path& folder);
