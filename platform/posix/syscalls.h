@@ -11,8 +11,6 @@
 #include <sys/statvfs.h>
 #include <sys/types.h>
 
-#include <type_traits>
-
 #include "platform/calls.h"
 
 namespace platform::sys {
@@ -66,29 +64,9 @@ ssize_t GetrandomDefault(void* buffer, size_t count, unsigned flags);
 
 }  // namespace platform::sys
 
+#include "platform/call_table.h"
+
 namespace platform::sys {
-
-struct Table {
-#define QUORVEL_TABLE_FIELD(kind, field, type, function) std::add_pointer_t<type> field;
-    QUORVEL_SYSTEM_CALLS(QUORVEL_TABLE_FIELD)
-#undef QUORVEL_TABLE_FIELD
-};
-
-// The table field of each kind, so that a wrapper names only its kind.
-template <Call kind>
-struct Entry;
-#define QUORVEL_TABLE_ENTRY(kind_, field, type, function) \
-    template <>                                           \
-    struct Entry<Call::kind_> {                           \
-        static constexpr auto member = &Table::field;     \
-    };
-QUORVEL_SYSTEM_CALLS(QUORVEL_TABLE_ENTRY)
-#undef QUORVEL_TABLE_ENTRY
-
-// The live table; tests may swap single entries and must restore them.
-Table& Current();
-// The table as the process started with it.
-const Table& Original();
 
 // The wrappers. An interrupted call (EINTR) is made again where that is safe: open, read,
 // write, ftruncate, fsync, getrandom and waitpid; a planned fault is reported, not retried.

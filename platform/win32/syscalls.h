@@ -6,8 +6,6 @@
 // the tests.
 #pragma once
 
-#include <type_traits>
-
 #include "platform/calls.h"
 #include "platform/win32/windows_api.h"
 
@@ -105,29 +103,9 @@ HRESULT SHGetFolderPathDefault(int folder, wchar_t* path);
       RegEnumValueDefault)                                                                        \
     X(ShellFolder, shGetFolderPath, HRESULT(int, wchar_t*), SHGetFolderPathDefault)
 
-struct Table {
-#define QUORVEL_TABLE_FIELD(kind, field, type, function) std::add_pointer_t<type> field;
-    QUORVEL_SYSTEM_CALLS(QUORVEL_TABLE_FIELD)
-#undef QUORVEL_TABLE_FIELD
-};
-
-// The table field of each kind, so that a wrapper names only its kind.
-template <Call kind>
-struct Entry;
-#define QUORVEL_TABLE_ENTRY(kind_, field, type, function) \
-    template <>                                           \
-    struct Entry<Call::kind_> {                           \
-        static constexpr auto member = &Table::field;     \
-    };
-QUORVEL_SYSTEM_CALLS(QUORVEL_TABLE_ENTRY)
-#undef QUORVEL_TABLE_ENTRY
-
-// The live table; tests may swap single entries and must restore them.
-Table& Current();
-// The table as the process started with it.
-const Table& Original();
-
 }  // namespace platform::sys
+
+#include "platform/call_table.h"
 
 namespace platform::win {
 
