@@ -1,10 +1,12 @@
 // The table through which the platform layer reaches the operating system, on both
 // systems: a planned fault stops a call before the table; a close under a fault still
-// releases the file through it; and the tests' own view of open files sees what is held.
+// releases the file through it; and the tests' own views of it (open files, writing
+// calls) see what they are for, so that a check held to them cannot pass by blindness.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,37 @@ TEST_F(CallTableTest, FilesOpenInSeesFilesHeldInSubfoldersAndOnlyThose) {
     platform::CloseFile(held);
 #endif
     EXPECT_EQ(FilesOpenIn(folder_.Path()), std::vector<std::string>{});
+}
+
+TEST_F(CallTableTest, TheWritingLogSeesEveryChangeAndNoRead) {
+    WritingCallLog log;
+    const platform::Handle reading =
+        platform::OpenFile(folder_.U16("a.txt"), platform::kReadShared);
+    ASSERT_NE(reading, platform::kInvalidHandle);
+    char buffer[5];
+    std::uint32_t done = 0;
+    ASSERT_TRUE(platform::ReadFile(reading, buffer, sizeof buffer, done));
+    ASSERT_TRUE(platform::CloseFile(reading));
+    EXPECT_EQ(log.Writes(), std::vector<std::string>{}) << "reading changes nothing";
+
+    const platform::Handle made =
+        platform::OpenFile(folder_.U16("b.txt"), platform::kCreateExclusive);
+    ASSERT_NE(made, platform::kInvalidHandle);
+    ASSERT_TRUE(platform::WriteFile(made, "beta", 4, done));
+    ASSERT_TRUE(platform::CloseFile(made));
+    ASSERT_TRUE(platform::MoveFile(folder_.U16("b.txt"), folder_.U16("c.txt")));
+    ASSERT_TRUE(platform::DeleteFile(folder_.U16("c.txt")));
+    ASSERT_TRUE(platform::CreateFolder(folder_.U16("d")));
+    ASSERT_TRUE(platform::RemoveFolder(folder_.U16("d")));
+    const std::vector<std::string> expected = {
+        "open for writing",
+        platform::CallName(Call::Write),
+        platform::CallName(Call::Rename),
+        platform::CallName(Call::Unlink),
+        platform::CallName(Call::MakeFolder),
+        platform::CallName(Call::RemoveFolder),
+    };
+    EXPECT_EQ(log.Writes(), expected);
 }
 
 }  // namespace
