@@ -1,6 +1,8 @@
 // The big projects of scripts/bench.sh, and the CRC-16's throughput.
 //
-//   bench-projects conversion FOLDER   a version-4 project: 10^6 records in 200 record tables
+//   bench-projects conversion FOLDER [TABLES]
+//                                      a version-4 project: 5000 records in each of TABLES
+//                                      record tables (200 by default: 10^6 records)
 //   bench-projects recovery FOLDER     a version-5 project: 10^5 entries in 100 folders, 10^4
 //                                      of them *.old backups, no journal
 //   bench-projects replay FOLDER       a version-5 project whose journals restore 1 GiB
@@ -28,6 +30,7 @@ using fixtures::MakeBytes;
 using fixtures::WriteFile;
 
 constexpr std::size_t kTables = 200;
+constexpr std::size_t kTableFolders = 10;
 constexpr std::size_t kRecordsPerTable = 5000;
 constexpr std::size_t kEntryFolders = 100;
 constexpr std::size_t kEntriesPerFolder = 1000;
@@ -47,16 +50,16 @@ std::vector<std::size_t> RecordLengths(std::uint32_t seed) {
     return lengths;
 }
 
-void MakeConversionProject(const fs::path& folder) {
+void MakeConversionProject(const fs::path& folder, std::size_t tables) {
     fs::create_directories(folder / ".own");
     WriteFile(folder / "0.vhtb", MakeBytes(300, 1));
     WriteFile(folder / "0.vhix", fixtures::MakeIndex(0, {150, 300}));
-    for (std::size_t t = 0; t < kTables; ++t) {
+    for (std::size_t t = 0; t < tables; ++t) {
         const auto seed = static_cast<std::uint32_t>(1000 + t);
         const fixtures::TableImage image =
             fixtures::MakeRecordTable(RecordLengths(seed), 16, 4, seed);
         const fs::path stem =
-            folder / ("notes" + std::to_string(t % 10)) / (std::to_string(t) + "4");
+            folder / ("notes" + std::to_string(t % kTableFolders)) / (std::to_string(t) + "4");
         WriteFile(stem.string() + ".vhtb", image.table);
         WriteFile(stem.string() + ".vhix", image.index);
     }
@@ -151,7 +154,9 @@ int MeasureCRC() {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: bench-projects conversion|recovery|replay FOLDER | crc\n");
+    std::fprintf(stderr,
+                 "usage: bench-projects conversion FOLDER [TABLES] | recovery FOLDER | "
+                 "replay FOLDER | crc\n");
     return 2;
 }
 
@@ -161,17 +166,28 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "crc") {
         return MeasureCRC();
     }
-    if (argc != 3) {
+    if (argc < 3) {
         return Usage();
     }
     const std::string_view kind = argv[1];
+    std::size_t tables = kTables;
+    if (argc == 4 && kind == "conversion") {
+        const std::string count = argv[3];
+        if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos ||
+            count.size() > 6 || std::stoul(count) == 0) {
+            return Usage();
+        }
+        tables = std::stoul(count);
+    } else if (argc != 3) {
+        return Usage();
+    }
     const fs::path folder = argv[2];
     if (fs::exists(folder)) {
         std::fprintf(stderr, "%s is there already\n", argv[2]);
         return 2;
     }
     if (kind == "conversion") {
-        MakeConversionProject(folder);
+        MakeConversionProject(folder, tables);
     } else if (kind == "recovery") {
         MakeRecoveryProject(folder);
     } else if (kind == "replay") {
