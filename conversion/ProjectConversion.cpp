@@ -37,6 +37,10 @@ using storage::PathMissing;
 
 namespace {
 
+// How many patched tables are held open to be flushed at once: enough for the disk to take
+// their flushes as one, few enough to stay far from the limit on open files.
+constexpr std::size_t kTablesFlushedTogether = 64;
+
 std::u16string BackupOf(const std::u16string& table) {
     return WithSuffix(table, kConversionBackupSuffix);
 }
@@ -230,26 +234,36 @@ void ProjectConversion::PatchRecordTable(const std::u16string& table,
         !files_.CopyFileMode(backup, table)) {
         RaiseErrorAt(line::kOpenTable, msg::kCannotAccess, files_.LastError(), &table);
     }
+    if (!workspace_) {
+        workspace_ = std::make_unique<PatchWorkspace>();
+    }
     const std::uint64_t records = conversion::PatchRecordTable(
-        table, source, *openTable_, WithSuffix(table, kIndexSuffix), kPatchBlockSize, progress);
-    // The disk takes the table while the next ones are patched; BeginRenaming waits for it.
+        table, source, *openTable_, WithSuffix(table, kIndexSuffix), *workspace_, progress);
+    // The disk takes the table while the next ones are patched; the flush that waits for
+    // it comes with those of other tables.
     if (!openTable_->StartFlush()) {
         RaiseErrorAt(line::kTableFlush, msg::kCannotAccess, files_.LastError(), &table);
     }
-    openTable_.reset();
+    unflushed_.push_back({table, std::move(openTable_)});
+    if (unflushed_.size() == kTablesFlushedTogether) {
+        FlushRecordTables();
+    }
     recordsPatched_ += records;
     basics::NoteChange(log_, msg::kCheckRecordTable, table, records);
 }
 
 void ProjectConversion::FlushRecordTables() {
-    for (const std::u16string& table : store_.tables) {
-        File file(files_);
-        // Opened for update: Windows flushes a file only through a handle that may write.
-        if (IsRecordTable(table) &&
-            (!file.Open(table, platform::kUpdateExclusive) || !file.Flush())) {
-            RaiseErrorAt(line::kTableFlush, msg::kCannotAccess, files_.LastError(), &table);
-        }
+    // Each was opened to be written, as Windows flushes a file only through such a handle.
+    std::vector<File*> tables;
+    for (const UnflushedTable& table : unflushed_) {
+        tables.push_back(table.file.get());
     }
+    const std::size_t failed = storage::FlushTogether(tables);
+    if (failed != tables.size()) {
+        RaiseErrorAt(line::kTableFlush, msg::kCannotAccess, files_.LastError(),
+                     &unflushed_[failed].path);
+    }
+    unflushed_.clear();
 }
 
 void ProjectConversion::BeginRenaming() {
@@ -331,7 +345,9 @@ void ProjectConversion::Finish() {
 }
 
 void ProjectConversion::Undo() {
+    // The tables are put back from their backups, which their open handles would prevent.
     openTable_.reset();
+    unflushed_.clear();
     // Without a record of its own the run changed nothing.
     if (stage_ && RollBack(store_, renamed_)) {
         RemoveRecord(*stage_);

@@ -12,6 +12,7 @@
 #include "basics/ProgressMeter.h"
 #include "basics/Run.h"
 #include "conversion/ConversionRecord.h"
+#include "conversion/RecordTable.h"
 #include "conversion/StoreFiles.h"
 #include "storage/File.h"
 #include "storage/OwnerLock.h"
@@ -85,7 +86,8 @@ class ProjectConversion {
     // and the run's record: a run that filled the disk would have to undo everything.
     void EnsureRoom();
     void PatchRecordTable(const std::u16string& table, const basics::ProgressShare& progress);
-    // Makes every patched table survive a power loss; raises when one cannot be flushed.
+    // Makes the patched tables still open survive a power loss, all flushed at once, and
+    // closes them; raises when one cannot be flushed.
     void FlushRecordTables();
     // Gives each path but the marker its version-5 suffix, noting each rename.
     void RenameAll(const storage::NameList& paths, std::u16string_view suffix, int line,
@@ -118,6 +120,14 @@ class ProjectConversion {
     // The stage of this run's record, once the run has begun to write it.
     std::optional<ConversionStage> stage_;
     std::unique_ptr<storage::File> openTable_;
+    // Made for the first record table and kept for the others.
+    std::unique_ptr<PatchWorkspace> workspace_;
+    // Patched tables whose writing to the disk has begun, held open until they are flushed.
+    struct UnflushedTable {
+        std::u16string path;
+        std::unique_ptr<storage::File> file;
+    };
+    std::vector<UnflushedTable> unflushed_;
     std::uint64_t recordsPatched_ = 0;
     basics::ProgressMeter progress_;
     // The size of each record table in store_.tables (0 for the others), and their count.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,11 @@ bool FlushFile(Handle handle);
 // Starts writing the file's changed contents to the disk and returns without waiting;
 // only FlushFile makes them survive a power loss.
 bool StartFlushFile(Handle handle);
+// Flushes each file as FlushFile does, all of them at once rather than one after another,
+// so that the disk is waited for about once and not once per file. Returns the index of
+// the first handle whose flush failed, LastError() telling why, or handles.size() when
+// every flush succeeded.
+std::size_t FlushFiles(std::span<const Handle> handles);
 
 // What an entry is, without following a symbolic link at its end: a link is a writable
 // file here, and says so. Read-only means a mode without any write bit.

@@ -139,6 +139,11 @@ bool Disk::StartFlushFile(platform::Handle handle) {
     return platform::StartFlushFile(handle);
 }
 
+std::size_t Disk::FlushFiles(std::span<const platform::Handle> handles) {
+    platform::SetLastError(0);
+    return platform::FlushFiles(handles);
+}
+
 bool Disk::CopyData(platform::Handle destination, platform::Handle source, std::uint64_t count,
                     std::uint64_t blockSize, std::uint64_t& done) {
     platform::SetLastError(0);

@@ -35,6 +35,7 @@ class Disk final : public FileSystem {
     bool SetEndOfFile(platform::Handle handle) override;
     bool FlushFile(platform::Handle handle) override;
     bool StartFlushFile(platform::Handle handle) override;
+    std::size_t FlushFiles(std::span<const platform::Handle> handles) override;
     bool CopyData(platform::Handle destination, platform::Handle source, std::uint64_t count,
                   std::uint64_t blockSize, std::uint64_t& done) override;
 };

@@ -135,6 +135,17 @@ std::uint64_t File::CopyFrom(File& source, std::uint64_t count, std::uint64_t bl
     return done;
 }
 
+std::size_t FlushTogether(std::span<File* const> files) {
+    if (files.empty()) {
+        return 0;
+    }
+    std::vector<platform::Handle> handles;
+    for (const File* file : files) {
+        handles.push_back(file->handle_);
+    }
+    return files.front()->files_->FlushFiles(handles);
+}
+
 bool SeekTo(File& file, std::uint64_t position) {
     return file.Seek(static_cast<std::int64_t>(position), platform::SeekOrigin::Begin) == position;
 }

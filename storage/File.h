@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/files.h"
@@ -55,6 +56,11 @@ class File {
     // ends at the first block that comes short.
     std::uint64_t CopyFrom(File& source, std::uint64_t count, std::uint64_t blockSize);
 
+    // Flushes the open files, all of one file system, as Flush does each, but at once
+    // (FileSystem::FlushFiles). Returns the index of the first that failed, or
+    // files.size().
+    friend std::size_t FlushTogether(std::span<File* const> files);
+
   protected:
     // Whether a subclass must see every byte that is read (then a copy reads through Read).
     virtual bool WatchesReads() const { return false; }
@@ -64,6 +70,8 @@ class File {
     platform::Handle handle_ = platform::kInvalidHandle;
     std::u16string path_;
 };
+
+std::size_t FlushTogether(std::span<File* const> files);
 
 // Moves to `position` from the start; false unless the file got there.
 bool SeekTo(File& file, std::uint64_t position);

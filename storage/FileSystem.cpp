@@ -73,6 +73,15 @@ void RefuseShortPath(const std::u16string& path) {
 
 }  // namespace
 
+std::size_t FileSystem::FlushFiles(std::span<const platform::Handle> handles) {
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        if (!FlushFile(handles[i])) {
+            return i;
+        }
+    }
+    return handles.size();
+}
+
 PathKind FileSystem::Kind(const std::u16string& path) {
     const std::optional<platform::EntryInfo> entry = GetEntryInfo(path);
     if (!entry) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ class FileSystem {
     virtual bool SetEndOfFile(platform::Handle handle) = 0;
     virtual bool FlushFile(platform::Handle handle) = 0;
     virtual bool StartFlushFile(platform::Handle handle) = 0;
+    // Flushes each file as FlushFile does; the disk makes the flushes at once. Returns the
+    // index of the first handle whose flush failed, or handles.size().
+    virtual std::size_t FlushFiles(std::span<const platform::Handle> handles);
     // Copies up to `count` bytes from `source`'s position to `destination`'s, in blocks of
     // `blockSize`, each position moving on by what it passed: `done` bytes, counted from
     // the blocks that reached the destination whole. It ends at the first block that comes

@@ -3,6 +3,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 #include <cerrno>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/native_text.h"
@@ -175,6 +176,22 @@ bool FlushFile(Handle handle) {
 
 bool StartFlushFile(Handle handle) {
     return sys::SyncFileRange(Descriptor(handle), 0, 0, SYNC_FILE_RANGE_WRITE) == 0 || FailErrno();
+}
+
+std::size_t FlushFiles(std::span<const Handle> handles) {
+    std::vector<int> fds;
+    for (const Handle handle : handles) {
+        fds.push_back(Descriptor(handle));
+    }
+    std::vector<int> errors(fds.size(), 0);
+    sys::FsyncTogether(fds.data(), errors.data(), fds.size());
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        if (errors[i] != 0) {
+            Fail(errors[i]);
+            return i;
+        }
+    }
+    return handles.size();
 }
 
 }  // namespace platform

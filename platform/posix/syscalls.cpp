@@ -7,8 +7,13 @@
 #include <sys/random.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace platform::sys {
 
@@ -131,6 +136,42 @@ int Ftruncate(int fd, off_t length) {
 }
 int Fsync(int fd) {
     return MakeUninterrupted<Call::Sync>(-1, fd);
+}
+void FsyncTogether(const int* fds, int* errors, std::size_t count) {
+    // Enough flushes in flight for the disk to take them as one; more threads wait alike.
+    constexpr std::size_t kMostThreads = 16;
+    std::vector<std::size_t> due;
+    for (std::size_t i = 0; i < count; ++i) {
+        errors[i] = Refused(Call::Sync) ? errno : 0;
+        if (errors[i] == 0) {
+            due.push_back(i);
+        }
+    }
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t at = next++; at < due.size(); at = next++) {
+            int result = 0;
+            do {
+                result = Function<Call::Sync>()(fds[due[at]]);
+            } while (result != 0 && errno == EINTR);
+            errors[due[at]] = result == 0 ? 0 : errno;
+        }
+    };
+    std::vector<std::thread> helpers;
+    if (gTable.fsync == kOriginal.fsync) {
+        // The calling thread works too, and alone when no thread can be had.
+        const std::size_t wanted = std::min(due.size(), kMostThreads) - (due.empty() ? 0 : 1);
+        try {
+            while (helpers.size() < wanted) {
+                helpers.emplace_back(work);
+            }
+        } catch (const std::system_error&) {
+        }
+    }
+    work();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
 }
 int SyncFileRange(int fd, off_t offset, off_t count, unsigned flags) {
     return MakeUninterrupted<Call::StartSync>(-1, fd, offset, count, flags);

@@ -11,6 +11,8 @@
 #include <sys/statvfs.h>
 #include <sys/types.h>
 
+#include <cstddef>
+
 #include "platform/calls.h"
 
 namespace platform::sys {
@@ -81,6 +83,12 @@ int Lstat(const char* path, struct stat* info);
 int Statx(int folder, const char* path, int flags, unsigned mask, struct statx* info);
 int Ftruncate(int fd, off_t length);
 int Fsync(int fd);
+// fsync of each descriptor, made at once on a few threads; errors[i] gets 0 or the error of
+// fds[i]. The hook is asked for each in turn on the calling thread, so that a planned
+// fault meets the same descriptor in every run. Where a test has replaced the fsync entry
+// the calls are made one after another on the calling thread, as a replacement need not
+// be safe to call from several threads.
+void FsyncTogether(const int* fds, int* errors, std::size_t count);
 int SyncFileRange(int fd, off_t offset, off_t count, unsigned flags);
 int Flock(int fd, int operation);
 int Unlink(const char* path);
