@@ -149,6 +149,11 @@ bool CopyFileMode(const std::u16string& from, const std::u16string& to);
 // file alone: a file on a read-only mount passes it, and a write to the file fails later
 // (a probe of the file's folder finds such a mount first).
 bool CanReadAndWrite(const std::u16string& path);
+// The same test of each named entry of one folder, with one look at the folder rather
+// than a walk of the whole path per entry. Returns the index of the first name that fails
+// it, LastError() telling why, or names.size() when every one passes.
+std::size_t FirstNotReadAndWrite(const std::u16string& folder,
+                                 std::span<const std::u16string> names);
 // The access test for making and removing entries in a folder, which changes nothing:
 // false for a link, a folder without write or search permission, one on a read-only
 // mount, or an immutable one.

@@ -82,6 +82,11 @@ bool Disk::CanReadAndWrite(const std::u16string& path) {
     return platform::CanReadAndWrite(path);
 }
 
+std::size_t Disk::FirstNotReadAndWrite(const std::u16string& folder, const NameList& names) {
+    platform::SetLastError(0);
+    return platform::FirstNotReadAndWrite(folder, names);
+}
+
 bool Disk::CanWriteToFolder(const std::u16string& folder) {
     platform::SetLastError(0);
     return storage::CanWriteToFolder(folder);

@@ -20,6 +20,7 @@ class Disk final : public FileSystem {
     bool RemoveFolder(const std::u16string& path) override;
     bool SyncFolder(const std::u16string& path) override;
     bool CanReadAndWrite(const std::u16string& path) override;
+    std::size_t FirstNotReadAndWrite(const std::u16string& folder, const NameList& names) override;
     bool CanWriteToFolder(const std::u16string& folder) override;
     std::optional<platform::FreeSpace> FreeRoom(const std::u16string& path) override;
 

@@ -73,6 +73,15 @@ void RefuseShortPath(const std::u16string& path) {
 
 }  // namespace
 
+std::size_t FileSystem::FirstNotReadAndWrite(const std::u16string& folder, const NameList& names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!CanReadAndWrite(JoinPath(folder, names[i]))) {
+            return i;
+        }
+    }
+    return names.size();
+}
+
 std::size_t FileSystem::FlushFiles(std::span<const platform::Handle> handles) {
     for (std::size_t i = 0; i < handles.size(); ++i) {
         if (!FlushFile(handles[i])) {

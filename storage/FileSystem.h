@@ -46,6 +46,9 @@ class FileSystem {
     virtual bool RemoveFolder(const std::u16string& path) = 0;
     virtual bool SyncFolder(const std::u16string& path) = 0;
     virtual bool CanReadAndWrite(const std::u16string& path) = 0;
+    // CanReadAndWrite of each named entry of `folder`: the index of the first that fails
+    // it, or names.size(). The disk looks at the folder once for all of them.
+    virtual std::size_t FirstNotReadAndWrite(const std::u16string& folder, const NameList& names);
     // The write probe of a folder: whether a file and a folder can be made and removed in it.
     virtual bool CanWriteToFolder(const std::u16string& folder) = 0;
     // The room left on the file system that holds `path` (platform::GetFreeSpace).

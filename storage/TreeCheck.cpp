@@ -14,11 +14,9 @@ std::optional<TreeCheckFailure> CheckTreeWritable(FileSystem& files, const std::
         // A listing that broke off would leave entries unchecked.
         return TreeCheckFailure{true, folder};
     }
-    for (const std::u16string& name : names) {
-        const std::u16string path = JoinPath(folder, name);
-        if (!files.CanReadAndWrite(path)) {
-            return TreeCheckFailure{false, path};
-        }
+    const std::size_t failed = files.FirstNotReadAndWrite(folder, names);
+    if (failed != names.size()) {
+        return TreeCheckFailure{false, JoinPath(folder, names[failed])};
     }
     for (const std::u16string& name : folders) {
         if (auto failure = CheckTreeWritable(files, JoinPath(folder, name))) {

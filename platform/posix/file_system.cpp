@@ -22,6 +22,25 @@ bool Native(const std::u16string& path, std::string& native) {
     return ToNative(path, native) || Fail(EILSEQ);
 }
 
+// Root may read and write whatever the mode says, except an immutable file: one look at
+// the entry (`path` from the folder `at`, or from the current one) tells both.
+bool RootMayReadAndWrite(int at, const char* path) {
+    struct statx info {};
+    if (sys::Statx(at, path, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE, &info) != 0) {
+        return FailErrno();
+    }
+    if (S_ISLNK(info.stx_mode)) {
+        return true;  // a link is never written through
+    }
+    if (IsReadOnlyMode(info.stx_mode)) {
+        return Fail(EACCES);
+    }
+    if ((info.stx_attributes_mask & info.stx_attributes & STATX_ATTR_IMMUTABLE) != 0) {
+        return Fail(EPERM);
+    }
+    return true;
+}
+
 bool LinkStat(const std::string& native, struct stat& info) {
     return sys::Lstat(native.c_str(), &info) == 0 || FailErrno();
 }
@@ -304,23 +323,41 @@ bool CanReadAndWrite(const std::u16string& path) {
     if (::geteuid() != 0) {
         return sys::Access(native.c_str(), R_OK | W_OK) == 0 || FailErrno();
     }
-    // Root may read and write whatever the mode says, except an immutable file: one look
-    // at the entry tells both.
-    struct statx info {};
-    if (sys::Statx(AT_FDCWD, native.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE, &info) !=
-        0) {
-        return FailErrno();
+    return RootMayReadAndWrite(AT_FDCWD, native.c_str());
+}
+
+std::size_t FirstNotReadAndWrite(const std::u16string& folder,
+                                 std::span<const std::u16string> names) {
+    std::u16string prefix = folder;
+    if (prefix.empty() || prefix.back() != u'/') {
+        prefix += u'/';
     }
-    if (S_ISLNK(info.stx_mode)) {
-        return true;  // a link is never written through
+    auto oneByOne = [&](std::size_t from) {
+        for (std::size_t i = from; i < names.size(); ++i) {
+            if (!CanReadAndWrite(prefix + names[i])) {
+                return i;
+            }
+        }
+        return names.size();
+    };
+    std::string native;
+    if (::geteuid() != 0 || names.empty() || !Native(folder, native)) {
+        return oneByOne(0);  // one access test per entry, as the kernel answers it
     }
-    if (IsReadOnlyMode(info.stx_mode)) {
-        return Fail(EACCES);
+    // Each entry is looked at from the folder, which is found once.
+    const int at = sys::Open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0);
+    if (at < 0) {
+        return oneByOne(0);
     }
-    if ((info.stx_attributes_mask & info.stx_attributes & STATX_ATTR_IMMUTABLE) != 0) {
-        return Fail(EPERM);
+    std::size_t failed = names.size();
+    for (std::size_t i = 0; i < names.size() && failed == names.size(); ++i) {
+        std::string name;
+        if (!Native(names[i], name) || !RootMayReadAndWrite(at, name.c_str())) {
+            failed = i;
+        }
     }
-    return true;
+    sys::Close(at);
+    return failed;
 }
 
 std::optional<FreeSpace> GetFreeSpace(const std::u16string& path) {
