@@ -67,6 +67,8 @@ TEST_F(FlushFilesTest, TheFirstFailedFlushIsToldWithItsError) {
     }
 }
 
+#if !defined(_WIN32)
+// A descriptor that is closed is refused; Windows may hand a closed handle's value out again.
 TEST_F(FlushFilesTest, AHandleThatIsNotOpenIsTold) {
     std::vector<Handle> handles = handles_;
     platform::CloseFile(handles[7]);
@@ -75,7 +77,6 @@ TEST_F(FlushFilesTest, AHandleThatIsNotOpenIsTold) {
     EXPECT_EQ(platform::LastError(), EBADF);
 }
 
-#if !defined(_WIN32)
 // A test's own fsync need not be safe on several threads: it is called in turn, on the
 // thread that flushes.
 TEST_F(FlushFilesTest, AReplacedFsyncIsCalledInTurnOnTheCallingThread) {
