@@ -234,11 +234,8 @@ void ProjectConversion::PatchRecordTable(const std::u16string& table,
         !files_.CopyFileMode(backup, table)) {
         RaiseErrorAt(line::kOpenTable, msg::kCannotAccess, files_.LastError(), &table);
     }
-    if (!workspace_) {
-        workspace_ = std::make_unique<PatchWorkspace>();
-    }
     const std::uint64_t records = conversion::PatchRecordTable(
-        table, source, *openTable_, WithSuffix(table, kIndexSuffix), *workspace_, progress);
+        table, source, *openTable_, WithSuffix(table, kIndexSuffix), kPatchBlockSize, progress);
     // The disk takes the table while the next ones are patched; the flush that waits for
     // it comes with those of other tables.
     if (!openTable_->StartFlush()) {

@@ -12,7 +12,6 @@
 #include "basics/ProgressMeter.h"
 #include "basics/Run.h"
 #include "conversion/ConversionRecord.h"
-#include "conversion/RecordTable.h"
 #include "conversion/StoreFiles.h"
 #include "storage/File.h"
 #include "storage/OwnerLock.h"
@@ -120,8 +119,6 @@ class ProjectConversion {
     // The stage of this run's record, once the run has begun to write it.
     std::optional<ConversionStage> stage_;
     std::unique_ptr<storage::File> openTable_;
-    // Made for the first record table and kept for the others.
-    std::unique_ptr<PatchWorkspace> workspace_;
     // Patched tables whose writing to the disk has begun, held open until they are flushed.
     struct UnflushedTable {
         std::u16string path;

@@ -1,7 +1,6 @@
 #include "conversion/RecordTable.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -10,7 +9,6 @@
 #include "basics/MessageNumbers.h"
 #include "conversion/ConverterError.h"
 #include "conversion/ErrorLines.h"
-#include "conversion/RecordCrcs.h"
 #include "storage/ByteOrder.h"
 #include "storage/CrcFile.h"
 
@@ -109,24 +107,20 @@ class IndexEntries {
     bool ended_ = false;     // the index gave fewer bytes than its size promised
 };
 
-// The backup's bytes on their way into the new table, through a buffer that holds a
-// window of them. A window that slides on is retired whole: its records' CRCs are summed
-// on the second core while the window before it is written and the next is read, and the
-// retired window is written once they are. Every byte before the window has been retired.
+// The backup's bytes on their way into the new table, through one buffer that holds a
+// window of them: every byte before the window has been written to the table already.
 class TableStream {
   public:
-    TableStream(File& backup, File& table, std::int64_t size, PatchWorkspace& workspace,
+    TableStream(File& backup, File& table, std::int64_t size, std::size_t blockSize,
                 const std::u16string& tablePath, const std::u16string& indexPath)
         : backup_(backup),
           table_(table),
           size_(size),
-          capacity_(workspace.blockSize),
-          buffers_(workspace.buffers),
-          crcs_(workspace.crcs),
+          buffer_(std::max(blockSize, kMinBlockSize)),
           tablePath_(tablePath),
           indexPath_(indexPath) {}
 
-    std::int64_t Capacity() const { return static_cast<std::int64_t>(capacity_); }
+    std::int64_t Capacity() const { return static_cast<std::int64_t>(buffer_.size()); }
 
     // Bytes [begin, end) of the table in the buffer; end - begin must fit in it, and
     // begin must not lie before the window.
@@ -135,13 +129,7 @@ class TableStream {
             Slide(begin);
             Fill();
         }
-        return Window() + (begin - windowStart_);
-    }
-
-    // The record [begin, end), held whole, gets its CRC before its window is written.
-    void SumLater(std::int64_t begin, std::int64_t end) {
-        sums_.push_back({static_cast<std::size_t>(begin - windowStart_),
-                         static_cast<std::size_t>(end - begin)});
+        return buffer_.data() + (begin - windowStart_);
     }
 
     // Stores the CRC at the start of a record, in the buffer while the record's start is
@@ -150,11 +138,10 @@ class TableStream {
         std::uint8_t stored[2] = {};
         StoreLittleEndian(stored, crc);
         if (begin >= windowStart_) {
-            std::memcpy(Window() + (begin - windowStart_), stored, sizeof stored);
+            std::memcpy(buffer_.data() + (begin - windowStart_), stored, sizeof stored);
             return;
         }
-        // Once the retired window is written, the table's position is the window's start.
-        WriteRetired();
+        // The table's position is the window's start: everything before it is written.
         if (!SeekTo(table_, static_cast<std::uint64_t>(begin))) {
             RaiseErrorAt(line::kCrcSeek, msg::kTableReadWrite, table_.Files().LastError(),
                          &tablePath_, &indexPath_);
@@ -170,66 +157,32 @@ class TableStream {
     }
 
     // Writes out the window and the rest of the backup.
-    void Finish() {
-        Slide(size_);
-        WriteRetired();
-    }
+    void Finish() { Slide(size_); }
 
   private:
-    static constexpr std::size_t kNoWindow = 3;
-
-    std::uint8_t* Window() { return buffers_[window_].get(); }
     std::int64_t WindowEnd() const { return windowStart_ + static_cast<std::int64_t>(filled_); }
 
-    // Retires what lies before `begin`, passing bytes beyond the window straight through,
-    // and keeps the rest of the window at the start of a free buffer.
+    // Writes out what lies before `begin`, passing bytes beyond the window straight
+    // through, and keeps the rest of the window.
     void Slide(std::int64_t begin) {
-        const auto retiring = static_cast<std::size_t>(std::min(begin, WindowEnd()) - windowStart_);
-        if (retiring != 0) {
-            const std::size_t next = FreeBuffer();
-            std::memcpy(buffers_[next].get(), Window() + retiring, filled_ - retiring);
-            const std::uint64_t ticket = crcs_.Start(Window(), std::move(sums_));
-            sums_.clear();
-            // The window retired before is summed by now, or nearly: it is written while
-            // this one is summed.
-            WriteRetired();
-            retired_ = {window_, retiring, ticket};
-            window_ = next;
-            windowStart_ += static_cast<std::int64_t>(retiring);
-            filled_ -= retiring;
-        }
-        if (windowStart_ < begin) {
-            // Bytes outside any record, written as they are after what came before them.
-            WriteRetired();
+        if (begin >= WindowEnd()) {
+            Emit(filled_);
+            windowStart_ = WindowEnd();
+            filled_ = 0;
             while (windowStart_ < begin) {
                 const auto count =
                     static_cast<std::size_t>(std::min(begin - windowStart_, Capacity()));
                 Read(0, count);
-                Emit(Window(), count);
+                Emit(count);
                 windowStart_ += static_cast<std::int64_t>(count);
             }
-        }
-    }
-
-    // The buffer that is neither the window nor retired.
-    std::size_t FreeBuffer() const {
-        for (std::size_t i = 0; i < buffers_.size(); ++i) {
-            if (i != window_ && i != retired_.buffer) {
-                return i;
-            }
-        }
-        return 0;  // not reached: three buffers, two taken at most
-    }
-
-    // Writes the retired window once its CRCs are in.
-    void WriteRetired() {
-        if (retired_.buffer == kNoWindow) {
             return;
         }
-        crcs_.Wait(retired_.ticket);
-        const Retired retired = retired_;
-        retired_ = {};
-        Emit(buffers_[retired.buffer].get(), retired.count);
+        const auto written = static_cast<std::size_t>(begin - windowStart_);
+        Emit(written);
+        std::memmove(buffer_.data(), buffer_.data() + written, filled_ - written);
+        filled_ -= written;
+        windowStart_ = begin;
     }
 
     // Reads as much as the buffer takes. That reaches the end Hold asks for, which lies
@@ -242,46 +195,32 @@ class TableStream {
     }
 
     void Read(std::size_t at, std::size_t count) {
-        if (!ReadExactly(backup_, Window() + at, count)) {
+        if (!ReadExactly(backup_, buffer_.data() + at, count)) {
             RaiseErrorAt(line::kVersionRead, msg::kTableReadWrite, table_.Files().LastError(),
                          &tablePath_, &indexPath_);
         }
     }
 
-    void Emit(const std::uint8_t* bytes, std::size_t count) {
-        if (count != 0 && !table_.Write(bytes, count)) {
+    void Emit(std::size_t count) {
+        if (count != 0 && !table_.Write(buffer_.data(), count)) {
             RaiseErrorAt(line::kVersionWrite, msg::kTableReadWrite, table_.Files().LastError(),
                          &tablePath_);
         }
     }
 
-    struct Retired {
-        std::size_t buffer = kNoWindow;
-        std::size_t count = 0;
-        std::uint64_t ticket = 0;
-    };
-
     File& backup_;
     File& table_;
     const std::int64_t size_;
-    const std::size_t capacity_;
-    // The window, the retired window and a free one, which the next window takes.
-    std::array<std::unique_ptr<std::uint8_t[]>, 3>& buffers_;
-    RecordCrcs& crcs_;
-    std::size_t window_ = 0;
+    std::vector<std::uint8_t> buffer_;
     std::int64_t windowStart_ = 0;
     std::size_t filled_ = 0;
-    // The window's records whose CRCs are still to be summed.
-    std::vector<RecordCrcs::Record> sums_;
-    Retired retired_;
     const std::u16string& tablePath_;
     const std::u16string& indexPath_;
 };
 
 // Moves the record [begin, end) to version 5 and gives it the CRC-16 of its bytes 2 to
-// L-1, taken after the version byte is set so that the CRC covers it. A record that fits
-// the buffer is summed with its window; a larger one passes through in pieces and is
-// summed on the way.
+// L-1, taken after the version byte is set so that the CRC covers it. A record larger
+// than the buffer passes through in pieces.
 void PatchRecord(TableStream& stream, std::int64_t begin, std::int64_t end,
                  const std::u16string& tablePath) {
     const std::int64_t first = std::min(end, begin + stream.Capacity());
@@ -291,10 +230,6 @@ void PatchRecord(TableStream& stream, std::int64_t begin, std::int64_t end,
         RaiseErrorAt(line::kVersionValue, msg::kDamaged, 0, &tablePath);
     }
     version[1] = 5;
-    if (first == end) {
-        stream.SumLater(begin, end);
-        return;
-    }
     std::uint16_t crc =
         UpdateCRC16(record + 2, static_cast<std::uint64_t>(first - begin - 2), 0xFFFF);
     for (std::int64_t at = first; at < end;) {
@@ -307,23 +242,8 @@ void PatchRecord(TableStream& stream, std::int64_t begin, std::int64_t end,
 
 }  // namespace
 
-PatchWorkspace::PatchWorkspace(std::size_t blockSize)
-    : blockSize(std::max(blockSize, kMinBlockSize)) {
-    for (std::unique_ptr<std::uint8_t[]>& buffer : buffers) {
-        // Not cleared: every byte is read in before it is used.
-        buffer.reset(new std::uint8_t[this->blockSize]);
-    }
-}
-
 std::uint64_t PatchRecordTable(const std::u16string& tablePath, File& backup, File& table,
                                const std::u16string& indexPath, std::size_t blockSize,
-                               const basics::ProgressShare& progress) {
-    PatchWorkspace workspace(blockSize);
-    return PatchRecordTable(tablePath, backup, table, indexPath, workspace, progress);
-}
-
-std::uint64_t PatchRecordTable(const std::u16string& tablePath, File& backup, File& table,
-                               const std::u16string& indexPath, PatchWorkspace& workspace,
                                const basics::ProgressShare& progress) {
     // Asked every so many records: often enough to follow, seldom enough to cost nothing.
     constexpr std::uint64_t kRecordsBetweenLooks = 256;
@@ -335,7 +255,7 @@ std::uint64_t PatchRecordTable(const std::u16string& tablePath, File& backup, Fi
                      &tablePath, &indexPath);
     }
     const auto tableSize = static_cast<std::int64_t>(size);
-    TableStream stream(backup, table, tableSize, workspace, tablePath, indexPath);
+    TableStream stream(backup, table, tableSize, blockSize, tablePath, indexPath);
 
     std::uint64_t records = 0;
     std::int64_t end = 0;

@@ -2,14 +2,11 @@
 // through the end offsets of their index.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "basics/ProgressMeter.h"
-#include "conversion/RecordCrcs.h"
 #include "storage/File.h"
 
 namespace conversion {
@@ -17,19 +14,6 @@ namespace conversion {
 // How much of a table is held at a time: the memory a patch needs, whatever the size
 // of a record or a table.
 inline constexpr std::size_t kPatchBlockSize = std::size_t{1} << 20;
-
-// What a patch works with besides the files: three buffers of a block (one read into,
-// one whose CRCs are being summed, one being written) and the thread that sums. Made once
-// for a run and kept from one table to the next, so that neither is made again per table.
-struct PatchWorkspace {
-    // `blockSize` is at least 64.
-    explicit PatchWorkspace(std::size_t blockSize = kPatchBlockSize);
-
-    const std::size_t blockSize;
-    std::array<std::unique_ptr<std::uint8_t[]>, 3> buffers;
-    // Last, so that it has finished with the buffers before they go.
-    RecordCrcs crcs;
-};
 
 // Writes the new record table `table` (open for writing, empty) from the bytes of its
 // backup (open for reading) in one pass of large blocks: bytes outside records as they
@@ -42,11 +26,6 @@ struct PatchWorkspace {
 std::uint64_t PatchRecordTable(const std::u16string& tablePath, storage::File& backup,
                                storage::File& table, const std::u16string& indexPath,
                                std::size_t blockSize = kPatchBlockSize,
-                               const basics::ProgressShare& progress = {});
-// The same in the buffers of `workspace`, whose block size counts.
-std::uint64_t PatchRecordTable(const std::u16string& tablePath, storage::File& backup,
-                               storage::File& table, const std::u16string& indexPath,
-                               PatchWorkspace& workspace,
                                const basics::ProgressShare& progress = {});
 
 }  // namespace conversion
